@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,20 @@ inline void add_contour(TaggedPointList& list, const Contour& c, bool closed = t
 inline Contour rect(double x0, double y0, double x1, double y1, int tag = 0, bool ccw = true) {
   Contour c{{x0, y0, tag}, {x1, y0, tag}, {x1, y1, tag}, {x0, y1, tag}};
   if (!ccw) c = {{x0, y0, tag}, {x0, y1, tag}, {x1, y1, tag}, {x1, y0, tag}};
+  return c;
+}
+
+// n points round (cx, cy) at radius r (1 + wave sin(waves t) + noise N),
+// N normal noise drawn from an engine seeded with `seed`.
+inline Contour wavy_circle(double cx, double cy, double r, int n, double wave = 0.01, int waves = 50,
+                           double noise = 0, std::uint64_t seed = 0) {
+  std::mt19937_64 rng(seed);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  Contour c;
+  for (int k = 0; k < n; ++k) {
+    const double t = 2 * M_PI * k / n, rk = r * (1 + wave * std::sin(waves * t) + noise * normal(rng));
+    c.push_back({cx + rk * std::cos(t), cy + rk * std::sin(t)});
+  }
   return c;
 }
 
@@ -86,17 +101,17 @@ inline bool same_list(const TaggedPointList& a, const TaggedPointList& b) {
 // slabs, written apart from the engine: between consecutive x of vertices and crossings no two
 // edges cross, so each slab is a stack of trapezoids, each inside or
 // outside both operands as a whole. Quadratic in the edges: small cases only.
-inline double slab_area(const std::vector<Contour>& ra, const std::vector<Contour>& rb, char op) {
+template <class C>
+double slab_area(const std::vector<C>& ra, const std::vector<C>& rb, char op) {
   struct Seg {
     Pt a, b;
     int owner;
   };
   std::vector<Seg> segs;
   for (int k = 0; k < 2; ++k)
-    for (const Contour& c : k == 0 ? ra : rb)
+    for (const C& c : k == 0 ? ra : rb)
       for (std::size_t i = 0; i < c.size(); ++i) {
-        const Pt& p = c[i];
-        const Pt& q = c[(i + 1) % c.size()];
+        const Pt p{c[i].x, c[i].y}, q{c[(i + 1) % c.size()].x, c[(i + 1) % c.size()].y};
         if (p.x != q.x) segs.push_back({p.x < q.x ? p : q, p.x < q.x ? q : p, k});
       }
   std::vector<double> xs;
@@ -128,18 +143,6 @@ inline double slab_area(const std::vector<Contour>& ra, const std::vector<Contou
     }
   }
   return total;
-}
-
-// The result's contours as a region (closing points kept: a zero-length
-// edge adds nothing).
-inline std::vector<Contour> region_of(const TaggedPointList& list) {
-  std::vector<Contour> out;
-  for (const auto& c : contours_of(list)) {
-    Contour r;
-    for (const TaggedPoint& p : c) r.push_back({p.x, p.y, p.tag});
-    out.push_back(r);
-  }
-  return out;
 }
 
 }  // namespace zt::test
