@@ -1,17 +1,17 @@
 // rg_boolean's behaviour. The small cases that pin the classification and
 // the mended faults are the rows of data/boolean.txt (two overlapping squares
 // worked through exactly, identical operands, touching, nesting and the ray
-// test, open polylines, closing duplicates, bad coordinates, the retry with
-// exchanged roles); each row's result must come out the same when written
-// over either operand. Here: engine reuse and threads, refused input,
-// storage failure, the median selection on many equal keys, and the work of
-// one operation, which must grow like n log n whatever the shape of the input.
+// test, open polylines, closing duplicates, refused operands and operations,
+// the retry with exchanged roles); each row's result must come out the same
+// when written over either operand. Here: refused coordinates, storage
+// failure with engine reuse and threads, the median selection on many equal
+// keys, and the work of one operation, which must grow like n log n whatever
+// the shape of the input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -62,8 +62,8 @@ TEST_P(BooleanRows, ResultAsListed) {
   operand(row().field(0), a);
   operand(row().field(1), b);
   r.AddDoubling(TaggedPoint(7, 1, 1));
-  ASSERT_EQ(run(a, b, &r), 0);
-  for (int k = 0; k < 2; ++k) {  // the same written over either operand
+  ASSERT_EQ(run(a, b, &r), keys.num("rc"));
+  for (int k = 0; k < 2 && keys.num("rc") == 0; ++k) {  // the same written over either operand
     TaggedPointList x, y;
     operand(row().field(0), x);
     operand(row().field(1), y);
@@ -71,7 +71,7 @@ TEST_P(BooleanRows, ResultAsListed) {
     EXPECT_TRUE(same_list(k ? y : x, r)) << "written over operand " << k;
   }
   for (const auto& [key, value] : keys.kv) {
-    if (key == "retried") continue;
+    if (key == "retried" || key == "rc") continue;
     SCOPED_TRACE(key);
     const auto tilde = value.find('~');
     const double want = Num(value.substr(0, tilde));
@@ -108,27 +108,9 @@ TEST_P(BooleanRows, ResultAsListed) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, BooleanRows, RowsOf("boolean.txt"), RowName);
 
-TEST(BooleanCases, EngineReuseAcrossSizesAndThreadsGivesTheSameOutput) {
-  TaggedPointList a, b, big, first, again, tmp;
-  fill_list(a, {rect(0, 0, 2, 2, 1)});
-  fill_list(b, {rect(1, 1, 3, 3, 2)});
-  ASSERT_EQ(rg_boolean(a, b, "u", &first), 0);
-  fill_list(big, {wavy_circle(0, 0, 1, 5000)});  // a large operation in between grows every pool
-  ASSERT_EQ(rg_boolean(big, a, "u", &tmp), 0);
-  ASSERT_EQ(rg_boolean(a, b, "u", &again), 0);
-  EXPECT_TRUE(same_list(first, again));
-  bool same[2] = {false, false};
-  auto work = [&](int k) {
-    TaggedPointList r;
-    same[k] = rg_boolean(a, b, "u", &r) == 0 && same_list(r, first);
-  };
-  std::thread t1(work, 0), t2(work, 1);
-  t1.join();
-  t2.join();
-  EXPECT_TRUE(same[0] && same[1]);
-}
-
 // Every refusal before the classification leaves the result untouched.
+// Coordinates that are not finite or beyond 1e15 in magnitude, at either
+// coordinate of two points, in either operand.
 TEST(BooleanBadInput, RefusedOperandsAndOperations) {
   TaggedPointList square, other, r;
   fill_list(square, {rect(0, 0, 1, 1)});
@@ -138,7 +120,6 @@ TEST(BooleanBadInput, RefusedOperandsAndOperations) {
     EXPECT_EQ(rg_boolean(a, b, op, &r), -1);
     return r.count() == 1 && r[0].tag == 42;
   };
-  // Coordinates that are not finite or beyond 1e15 in magnitude, in either operand.
   const double inf = std::numeric_limits<double>::infinity();
   for (double v : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1.5e15, -2e15}) {
     for (int which = 0; which < 4; ++which) {
@@ -149,29 +130,24 @@ TEST(BooleanBadInput, RefusedOperandsAndOperations) {
       EXPECT_TRUE(refused(square, a, "i")) << v;
     }
   }
-  // Empty operands, only separators (one tagged so, read as a lone point),
-  // all points on one vertex.
-  TaggedPointList empty, separators, onePoint;
-  separators.AddDoubling(TaggedPoint::separator());
-  separators.AddDoubling(TaggedPoint(kSeparatorTag, 5, 5));
-  add_contour(onePoint, {{0.5, 0.5}, {0.5, 0.5 + 1e-16}});
-  for (const TaggedPointList* bad : {&empty, &separators, &onePoint}) {
-    EXPECT_TRUE(refused(*bad, square, "u"));
-    EXPECT_TRUE(refused(square, *bad, "d"));
-  }
-  EXPECT_TRUE(refused(separators, separators, "u"));
-  // Unknown operations (refused after the overlay, before the result is cleared).
-  for (const char* op : {"x", "", "-u", static_cast<const char*>(nullptr)}) EXPECT_TRUE(refused(square, other, op));
+  // No operation, no result list (the rows hold the other refusals).
+  EXPECT_TRUE(refused(square, other, nullptr));
   EXPECT_EQ(rg_boolean(square, other, "u", nullptr), -1);
 }
 
+// Each run is on a fresh thread, so its engine starts with empty pools and
+// the n-th allocation is a different one each time. After the failure the
+// thread's engine gives the main thread's results: for the large operation,
+// and for a small one reckoned there before any large operation had grown
+// the pools.
 TEST(BooleanBadInput, StorageFailureAtAnyPointIsAnOrderlyFailure) {
-  TaggedPointList a, b, reference;
+  TaggedPointList a, b, small1, small2, reference, smallReference;
+  fill_list(small1, {rect(0, 0, 2, 2, 1)});
+  fill_list(small2, {rect(1, 1, 3, 3, 2)});
+  ASSERT_EQ(rg_boolean(small1, small2, "u", &smallReference), 0);
   fill_list(a, {wavy_circle(0, 0, 1, 1500, 0.1, 17)});
   fill_list(b, {rect(0, -0.5, 2, 0.5)});
   ASSERT_EQ(rg_boolean(a, b, "u", &reference), 0);
-  // Each run is on a fresh thread, so its engine starts with empty pools and
-  // the n-th allocation is a different one each time.
   int failures = 0;
   for (int n = 1; n <= 40; ++n) {
     int first = 0, second = 0;
@@ -182,7 +158,7 @@ TEST(BooleanBadInput, StorageFailureAtAnyPointIsAnOrderlyFailure) {
       first = rg_boolean(a, b, "u", &r);
       detail::tl_failAllocationAfter = 0;
       second = rg_boolean(a, b, "u", &r);
-      same = same_list(r, reference);
+      same = same_list(r, reference) && rg_boolean(small1, small2, "u", &r) == 0 && same_list(r, smallReference);
     });
     t.join();
     failures += first == -1;

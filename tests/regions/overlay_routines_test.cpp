@@ -178,29 +178,22 @@ void compare_on(const std::vector<std::pair<double, double>>& pts, std::mt19937_
   }
 }
 
-TEST(VertexGrid, AgreesWithBruteForceOnAmbiguousClusters) {
+// Clusters straddling 1/1000 cell borders, points a few tolerances apart;
+// a dense contour with some points doubled 1e-15 away.
+TEST(VertexGrid, AgreesWithBruteForceOnAmbiguousClustersAndDenseContours) {
   std::mt19937_64 rng(99);
   std::uniform_real_distribution<double> u(0, 1), j(-2.5, 2.5);
   for (int round = 0; round < 40; ++round) {
     std::vector<std::pair<double, double>> pts;
-    // Clusters straddling 1/1000 cell borders, points a few tolerances apart.
     for (int c = 0; c < 30; ++c) {
       const double bx = std::round(u(rng) * 1000) / 1000 - 0.001 + (u(rng) < 0.5 ? 0 : 1e-13);
       const double by = std::round(u(rng) * 1000) / 1000 - 0.001;
-      for (int k = 0; k < 40; ++k)
-        pts.push_back({bx + j(rng) * kEngineEpsilon, by + j(rng) * kEngineEpsilon});
+      for (int k = 0; k < 40; ++k) pts.push_back({bx + j(rng) * kEngineEpsilon, by + j(rng) * kEngineEpsilon});
     }
     compare_on(pts, rng);
   }
-}
-
-TEST(VertexGrid, AgreesWithBruteForceOnDenseContours) {
-  std::mt19937_64 rng(5);
   std::vector<std::pair<double, double>> pts;
-  for (int k = 0; k < 20000; ++k) {
-    const double t = k * 2 * M_PI / 20000;
-    pts.push_back({0.5 + 0.3 * std::cos(t), 0.5 + 0.3 * std::sin(t)});
-  }
+  for (int k = 0; k < 20000; ++k) pts.push_back({0.5 + 0.3 * std::cos(k * 2 * M_PI / 20000), 0.5 + 0.3 * std::sin(k * 2 * M_PI / 20000)});
   for (int k = 0; k < 20000; k += 7) pts.push_back({pts[k].first + 1e-15, pts[k].second});
   compare_on(pts, rng);
 }

@@ -30,7 +30,7 @@ inline void add_contour(TaggedPointList& list, const Contour& c, bool closed = t
 
 inline Contour rect(double x0, double y0, double x1, double y1, int tag = 0, bool ccw = true) {
   Contour c{{x0, y0, tag}, {x1, y0, tag}, {x1, y1, tag}, {x0, y1, tag}};
-  if (!ccw) c = {{x0, y0, tag}, {x0, y1, tag}, {x1, y1, tag}, {x1, y0, tag}};
+  if (!ccw) std::reverse(c.begin() + 1, c.end());
   return c;
 }
 
@@ -52,17 +52,12 @@ inline bool is_separator(const TaggedPoint& p) { return p.tag == kSeparatorTag; 
 
 // The result's contours (separators removed), records as written.
 inline std::vector<std::vector<TaggedPoint>> contours_of(const TaggedPointList& list) {
-  std::vector<std::vector<TaggedPoint>> out;
-  std::vector<TaggedPoint> cur;
+  std::vector<std::vector<TaggedPoint>> out(1);
   for (const TaggedPoint& p : list) {
-    if (is_separator(p)) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(p);
-    }
+    if (is_separator(p)) out.emplace_back();
+    else out.back().push_back(p);
   }
-  if (!cur.empty()) out.push_back(cur);
+  if (out.back().empty()) out.pop_back();
   return out;
 }
 
