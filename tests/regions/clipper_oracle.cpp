@@ -209,13 +209,13 @@ double uni(double lo, double hi) { return std::uniform_real_distribution<double>
 int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng()); }
 double snap20(double v) { return std::round(v * 1048576.0) / 1048576.0; }
 Pt snapped(double x, double y) { return {snap20(x), snap20(y)}; }
+std::size_t any_index(const Contour& c) { return static_cast<std::size_t>(pick(0, static_cast<int>(c.size()) - 1)); }
 
 Contour star(double cx, double cy, double rmin, double rmax, int n, bool ccw) {
-  std::uniform_real_distribution<double> rad(rmin, rmax), jitter(-0.2, 0.2);
   Contour c;
   for (int i = 0; i < n; ++i) {
-    const double t = 2 * M_PI * (i + 0.5 + jitter(rng())) / n;
-    const double r = rad(rng());
+    const double t = 2 * M_PI * (i + 0.5 + uni(-0.2, 0.2)) / n;
+    const double r = uni(rmin, rmax);
     c.push_back(snapped(cx + r * std::cos(t), cy + r * std::sin(t)));
   }
   if (!ccw) std::reverse(c.begin(), c.end());
@@ -226,18 +226,16 @@ Contour star(double cx, double cy, double rmin, double rmax, int n, bool ccw) {
 // seen from the centre, so the centre lies inside) with optional holes
 // strictly inside; two parts live in separate halves so they never overlap.
 Region random_general() {
-  std::uniform_real_distribution<double> u(0, 1);
-  std::uniform_int_distribution<int> nv(4, 24);
   Region r;
-  const int parts = u(rng()) < 0.3 ? 2 : 1;
+  const int parts = uni(0, 1) < 0.3 ? 2 : 1;
   for (int p = 0; p < parts; ++p) {
-    const double cx = parts == 2 ? (p == 0 ? 25 : 75) + 10 * u(rng()) : 40 + 20 * u(rng());
-    const double cy = 40 + 20 * u(rng());
-    const double rmax = parts == 2 ? 18 : 10 + 30 * u(rng());
-    const double rmin = rmax * (0.4 + 0.4 * u(rng()));
-    r.push_back(star(cx, cy, rmin, rmax, nv(rng()), true));
+    const double cx = parts == 2 ? (p == 0 ? 25 : 75) + 10 * uni(0, 1) : 40 + 20 * uni(0, 1);
+    const double cy = 40 + 20 * uni(0, 1);
+    const double rmax = parts == 2 ? 18 : 10 + 30 * uni(0, 1);
+    const double rmin = rmax * (0.4 + 0.4 * uni(0, 1));
+    r.push_back(star(cx, cy, rmin, rmax, pick(4, 24), true));
     const double room = ring_distance(Pt{cx, cy}, r.back());
-    if (u(rng()) < 0.4) r.push_back(star(cx, cy, room * 0.2, room * 0.8, nv(rng()), false));
+    if (uni(0, 1) < 0.4) r.push_back(star(cx, cy, room * 0.2, room * 0.8, pick(4, 24), false));
   }
   return r;
 }
@@ -245,23 +243,21 @@ Region random_general() {
 // Degenerate: rectangles (some with a hole) and star polygons with vertices
 // on a 16 x 16 grid, sorted by angle around an off-lattice centre.
 Region random_grid() {
-  std::uniform_int_distribution<int> g(0, 15);
-  std::uniform_real_distribution<double> u(0, 1);
-  if (u(rng()) < 0.5) {
-    int x0 = g(rng()), x1 = g(rng()), y0 = g(rng()), y1 = g(rng());
-    while (x0 == x1) x1 = g(rng());
-    while (y0 == y1) y1 = g(rng());
+  if (uni(0, 1) < 0.5) {
+    int x0 = pick(0, 15), x1 = pick(0, 15), y0 = pick(0, 15), y1 = pick(0, 15);
+    while (x0 == x1) x1 = pick(0, 15);
+    while (y0 == y1) y1 = pick(0, 15);
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
     Region r{rect(x0, y0, x1, y1)};
-    if (x1 - x0 >= 3 && y1 - y0 >= 3 && u(rng()) < 0.3) r.push_back(rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, 0, false));
+    if (x1 - x0 >= 3 && y1 - y0 >= 3 && uni(0, 1) < 0.3) r.push_back(rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, 0, false));
     return r;
   }
-  const double cx = 7.5 + 0.0123 * u(rng()), cy = 7.5 + 0.0321 * u(rng());
+  const double cx = 7.5 + 0.0123 * uni(0, 1), cy = 7.5 + 0.0321 * uni(0, 1);
   for (;;) {
     std::vector<std::pair<double, Pt>> pts;
-    for (int i = 0, n = std::uniform_int_distribution<int>(3, 10)(rng()); i < n; ++i) {
-      const Pt p{double(g(rng())), double(g(rng()))};
+    for (int i = 0, n = pick(3, 10); i < n; ++i) {
+      const Pt p{double(pick(0, 15)), double(pick(0, 15))};
       pts.push_back({std::atan2(p.y - cy, p.x - cx), p});
     }
     std::sort(pts.begin(), pts.end(), [](auto& a, auto& b) { return a.first < b.first; });
@@ -293,7 +289,7 @@ Pair near_copy(double d) {
   if (uni(0, 1) < 0.5) {
     move(b, d * std::cos(t), d * std::sin(t));
   } else {
-    Pt& p = b[0][static_cast<std::size_t>(pick(0, static_cast<int>(b[0].size()) - 1))];
+    Pt& p = b[0][any_index(b[0])];
     p.x += d * std::cos(t), p.y += d * std::sin(t);
   }
   if (uni(0, 1) < 0.3) b.push_back(rect(pick(0, 8), pick(0, 8), pick(9, 16), pick(9, 16)));
@@ -322,7 +318,7 @@ void add_doubled(Region& x) {
 // A spike from a vertex or from a point inside an edge, to a point inside
 // or outside the contour: there and back, bounding nothing.
 void add_spike(Contour& c) {
-  const std::size_t i = static_cast<std::size_t>(pick(0, static_cast<int>(c.size()) - 1));
+  const std::size_t i = any_index(c);
   const Pt p = c[i], q = c[(i + 1) % c.size()];
   const double f = uni(0, 1) < 0.5 ? 0.0 : snap20(uni(0.1, 0.9));
   const Pt base = snapped(p.x + f * (q.x - p.x), p.y + f * (q.y - p.y));
@@ -342,7 +338,7 @@ void add_sliver(Region& x) {
     x.push_back({p, q, {p.x - w * (q.y - p.y) / len, p.y + w * (q.x - p.x) / len}});
   } else {
     Contour& c = x[0];
-    const std::size_t i = static_cast<std::size_t>(pick(0, static_cast<int>(c.size()) - 1));
+    const std::size_t i = any_index(c);
     const Pt v = c[i];
     c.insert(c.begin() + static_cast<long>(i) + 1, {q, {v.x - w * (q.y - v.y) / len, v.y + w * (q.x - v.x) / len}, v});
   }

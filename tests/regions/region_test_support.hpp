@@ -20,14 +20,6 @@ struct Pt {
 };
 using Contour = std::vector<Pt>;
 
-// Appends a contour as the engine reads it: the first point repeated at the
-// end when closed, then a separator.
-inline void add_contour(TaggedPointList& list, const Contour& c, bool closed = true) {
-  for (const Pt& p : c) list.AddDoubling(TaggedPoint(p.tag, p.x, p.y));
-  if (closed && !c.empty()) list.AddDoubling(TaggedPoint(c.front().tag, c.front().x, c.front().y));
-  list.AddDoubling(TaggedPoint::separator());
-}
-
 inline Contour rect(double x0, double y0, double x1, double y1, int tag = 0, bool ccw = true) {
   Contour c{{x0, y0, tag}, {x1, y0, tag}, {x1, y1, tag}, {x0, y1, tag}};
   if (!ccw) std::reverse(c.begin() + 1, c.end());
@@ -77,9 +69,15 @@ inline double total_area(const TaggedPointList& list) {
   return a;
 }
 
+// The contours as the engine reads them: each closed by its first point
+// repeated, then a separator.
 inline void fill_list(TaggedPointList& l, const std::vector<Contour>& cs) {
   l.Clear();
-  for (const Contour& c : cs) add_contour(l, c);
+  for (const Contour& c : cs) {
+    for (const Pt& p : c) l.AddDoubling(TaggedPoint(p.tag, p.x, p.y));
+    if (!c.empty()) l.AddDoubling(TaggedPoint(c.front().tag, c.front().x, c.front().y));
+    l.AddDoubling(TaggedPoint::separator());
+  }
 }
 
 // Bit for bit, so that NaN and the sign of zero count too.
