@@ -73,10 +73,9 @@ inline void scan_farthest(const Point2d* run, std::int32_t lo, std::int32_t hi, 
 
 // Boxes of consecutive blocks of a run's points, two levels, so that the
 // search for a chord's farthest point can pass over blocks that cannot hold
-// it. The squared distance to a segment is convex, so over a box it is
-// largest at a corner; the corners' computed distances, widened by a slack
-// that covers the rounding of every distance computed on the run, bound the
-// computed distance of every point in the box.
+// it: a bound of the distance over a box, widened by a slack that covers
+// the rounding of every distance computed on the run, bounds the computed
+// distance of every point in the box.
 struct BlockBoxes {
   // Points per block and blocks per group.
   static constexpr std::int32_t kBlock = 16;
@@ -129,12 +128,25 @@ struct BlockBoxes {
   }
 
   // Whether no point in `box` can have a computed distance above `best`.
+  // The squared distance to the chord is the squared distance across it
+  // plus the squared overshoot along it past an end (over the chord's
+  // squared length); over the box each term is largest where its linear
+  // part is, which the box's centre and half sizes give at once.
   bool below(const Box& box, const Segment& chord, double best) const {
-    const double corner = std::max({chord.squared_distance_to({box.xmin, box.ymin}),
-                                    chord.squared_distance_to({box.xmin, box.ymax}),
-                                    chord.squared_distance_to({box.xmax, box.ymin}),
-                                    chord.squared_distance_to({box.xmax, box.ymax})});
-    const double bound = std::sqrt(corner) + slack;
+    const double cx = 0.5 * (box.xmin + box.xmax) - chord.a.x, cy = 0.5 * (box.ymin + box.ymax) - chord.a.y;
+    const double hx = 0.5 * (box.xmax - box.xmin), hy = 0.5 * (box.ymax - box.ymin);
+    double bound2;
+    if (chord.len2 > 0.0) {
+      const double adx = std::fabs(chord.dx), ady = std::fabs(chord.dy);
+      const double across = std::fabs(cx * chord.dy - cy * chord.dx) + ady * hx + adx * hy;
+      const double s = cx * chord.dx + cy * chord.dy, spread = adx * hx + ady * hy;
+      const double over = std::max({0.0, spread - s, s + spread - chord.len2});
+      bound2 = (across * across + over * over) / chord.len2;
+    } else {
+      const double ex = std::fabs(cx) + hx, ey = std::fabs(cy) + hy;
+      bound2 = ex * ex + ey * ey;
+    }
+    const double bound = std::sqrt(bound2) + slack;
     return bound * bound < best;
   }
 };
@@ -166,22 +178,14 @@ inline void pruned_farthest(const Point2d* run, std::int32_t lo, std::int32_t hi
       }
     }
   };
-  std::int32_t k = lo;
-  while (k <= hi) {
-    if (k % G == 0 && k + G - 1 <= hi) {
-      if (!boxes.below(boxes.groups[static_cast<std::size_t>(k / G)], chord, best)) {
-        for (std::int32_t b = k; b < k + G; b += B) {
-          if (!boxes.below(boxes.blocks[static_cast<std::size_t>(b / B)], chord, best)) visit(b, b + B - 1);
-        }
+  // A box bounds every point of its block or group, so it also bounds the
+  // part of one that the range cuts off at either end.
+  for (std::int32_t g = lo / G; g <= hi / G; ++g) {
+    if (boxes.below(boxes.groups[static_cast<std::size_t>(g)], chord, best)) continue;
+    for (std::int32_t b = std::max(lo, g * G) / B; b <= std::min(hi, g * G + G - 1) / B; ++b) {
+      if (!boxes.below(boxes.blocks[static_cast<std::size_t>(b)], chord, best)) {
+        visit(std::max(lo, b * B), std::min(hi, b * B + B - 1));
       }
-      k += G;
-    } else if (k % B == 0 && k + B - 1 <= hi) {
-      if (!boxes.below(boxes.blocks[static_cast<std::size_t>(k / B)], chord, best)) visit(k, k + B - 1);
-      k += B;
-    } else {
-      const std::int32_t end = std::min(hi, (k / B + 1) * B - 1);
-      visit(k, end);
-      k = end + 1;
     }
   }
   // The probe itself stayed the farthest: no point before it reached its
