@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/test_files.hpp"
+#include "support/segment_distance.hpp"
 #include "support/subprocess.hpp"
 
 namespace zt::e2e {
@@ -27,9 +28,7 @@ inline constexpr int kTimedOut = 124;
 inline constexpr const char* kScaleLine = "\r 10-20-30-40-50-60-70-80-90-100%\n\n";
 inline constexpr const char* kBanner = "Calcul des zones de reprise";
 
-struct Pt {
-  float x, y;
-};
+using Pt = test::XY;
 struct Contour {
   float z;
   std::vector<Pt> points;
@@ -40,20 +39,10 @@ inline Bytes records(const std::vector<Contour>& contours) {
   std::vector<Bytes> r;
   for (const Contour& c : contours) {
     r.push_back(test::separator());
-    for (const Pt& p : c.points) r.push_back(test::point(p.x, p.y, c.z));
+    for (const Pt& p : c.points) r.push_back(test::point(static_cast<float>(p.x), static_cast<float>(p.y), c.z));
   }
   return test::record_file(r);
 }
-
-// The closed counter-clockwise square lo..hi on each of the given levels:
-// the pocket 0..100, and a square of rest material 40..60.
-inline Bytes squares(const std::vector<float>& levels, float lo, float hi) {
-  std::vector<Contour> c;
-  for (float z : levels) c.push_back({z, {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}, {lo, lo}}});
-  return records(c);
-}
-inline Bytes pocket(const std::vector<float>& levels) { return squares(levels, 0, 100); }
-inline Bytes rest(const std::vector<float>& levels) { return squares(levels, 40, 60); }
 
 // The closed contours of a result file, as read back byte by byte; false
 // when the file is not a complete record file of 18-byte point records.
@@ -121,12 +110,14 @@ class ProgramRun {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  // The status marker of the run is still there.
-  bool marker_left() const {
+  // A file whose name starts with `prefix` is in $TMP: the status marker
+  // "erreur.tmp", a partial result "stock2.bin.tmp.".
+  bool left(const std::string& prefix) const {
     for (const auto& e : std::filesystem::directory_iterator(tmp()))
-      if (e.path().filename().string().rfind("erreur.tmp", 0) == 0) return true;
+      if (e.path().filename().string().rfind(prefix, 0) == 0) return true;
     return false;
   }
+  bool marker_left() const { return left("erreur.tmp"); }
   std::string messages() const { return has("kvlerror.prg") ? text("kvlerror.prg") : ""; }
 
   std::string out, err;
@@ -140,11 +131,6 @@ class ProgramRun {
 
   test::ScratchDir dir_;
 };
-
-// The console of a run up to the start of its level loop.
-inline std::string banner_and_scale() {
-  return std::string("        \n ") + kBanner + "\n        \n" + kScaleLine;
-}
 
 // The bundled example's files, copied into the run's $TMP.
 inline void copy_example(const ProgramRun& r) {

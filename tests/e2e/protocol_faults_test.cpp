@@ -1,8 +1,7 @@
-// The run's protocol with the suite under faults that only the real program
-// on the bundled example can show: a file-size limit or a signal while the
-// result is written never leaves a partial stock2.bin. (Inputs that are not
-// regular files, stray length bytes and a $TMP without a status marker are
-// rows of data/runs.txt.)
+// The run's protocol with the suite under a signal while the bundled
+// example's result is written: never a partial stock2.bin. (A file-size
+// limit while writing, inputs that are not regular files and a $TMP without
+// a status marker are rows of data/runs.txt.)
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,39 +11,6 @@
 
 namespace zt::e2e {
 namespace {
-
-bool part_left(const ProgramRun& r) {
-  for (const auto& e : std::filesystem::directory_iterator(r.tmp()))
-    if (e.path().filename().string().rfind("stock2.bin.tmp.", 0) == 0) return true;
-  return false;
-}
-
-// A file-size limit reached while the result is written (the example's
-// scratch files stay below it, its result does not): with the default
-// SIGXFSZ the process ends by that signal and the partial file goes with it;
-// with the signal ignored the record layer stops the program, naming the
-// file. Either way stock2.bin never exists.
-TEST(ProtocolFaults, FileSizeLimitWhileWritingLeavesNoResult) {
-  constexpr std::size_t kLimitKiB = 100;
-  const std::string bytes = std::to_string(kLimitKiB * 1024);
-  for (const bool ignored : {false, true}) {
-    SCOPED_TRACE(ignored ? "SIGXFSZ ignored" : "default SIGXFSZ");
-    ProgramRun r;
-    copy_example(r);
-    r.put("stock2.bin", std::string("result of an earlier run"));
-    const int status = r.run(ignored ? "trap '' XFSZ" : "", "prlimit --fsize=" + bytes + ":" + bytes);
-    ASSERT_LT(r.bytes("temp2").size(), kLimitKiB * 1024) << "the example outgrew this test";
-    if (ignored) {
-      EXPECT_TRUE(status == 11 || status == 12) << status << r.out << r.err;
-      EXPECT_NE(r.err.find("stock2.bin"), std::string::npos) << r.err;
-    } else {
-      EXPECT_EQ(status, 128 + SIGXFSZ) << r.err;
-    }
-    EXPECT_TRUE(r.marker_left());
-    EXPECT_FALSE(r.has("stock2.bin"));
-    EXPECT_FALSE(part_left(r));
-  }
-}
 
 // Where the syscalls of a traced run went: per syscall name, the 1-based
 // numbers of its calls (as strace counts them for `when=`) whose first
@@ -135,7 +101,7 @@ TEST(ProtocolFaults, SignalWhileWritingLeavesNoPartialResult) {
         EXPECT_EQ(r.bytes("stock2.bin"), complete);
       }
       if (sig == SIGTERM) {
-        EXPECT_FALSE(part_left(r));
+        EXPECT_FALSE(r.left("stock2.bin.tmp."));
       }
     }
   }
