@@ -4,6 +4,7 @@
 // Without ogrinfo the test is skipped with a message saying so.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,32 +31,24 @@ std::vector<float> numbers(const std::string& text) {
   return v;
 }
 
-// The layers as the drawing should hold them, from `dump` of the record files
-// (z in shortest form, "." as "p") and the text polylines above.
-Layers expected(const std::vector<std::string>& records) {
-  Layers want;
-  for (const std::string& path : records) {
-    const CommandRun r = run_command(zonetool_path() + " dump '" + path + "'");
-    EXPECT_EQ(r.status, 0);
-    std::string stem = path.substr(path.rfind('/') + 1);
-    stem.resize(stem.rfind('.'));
-    std::istringstream in(r.out + "\n");
-    Contour c;
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty()) {
-        c.push_back(numbers(line));
-        continue;
-      }
-      if (c.empty()) continue;
-      const std::string z = c[0][2] == static_cast<int>(c[0][2]) ? std::to_string(static_cast<int>(c[0][2])) : "";
-      EXPECT_FALSE(z.empty()) << "the example's levels are whole numbers";
-      want[stem + "_z" + z].push_back(c);
-      c.clear();
+// The layers the drawing should hold for lines "x y [z]" (`dump` output or
+// text polylines), a blank line after each contour: STEM_zZ (the example's
+// levels are whole numbers), or STEM for points without z (then at z 0).
+void add_expected(Layers& want, const std::string& stem, const std::string& text) {
+  std::istringstream in(text + "\n");
+  Contour c;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) c.push_back(numbers(line));
+    if (!line.empty() || c.empty()) continue;
+    std::string layer = stem;
+    if (c[0].size() == 3) {
+      EXPECT_EQ(c[0][2], std::round(c[0][2])) << "the example's levels are whole numbers";
+      layer += "_z" + std::to_string(static_cast<int>(c[0][2]));
     }
+    for (std::vector<float>& p : c) p.resize(3);
+    want[layer].push_back(c);
+    c.clear();
   }
-  want["text_z5"] = {{{1, 1, 5}, {2, 1, 5}, {2, 2, 5}, {1, 1, 5}}, {{0, 0, 5}, {3, 0, 5}, {3, 3, 5}}, {{7, 7, 5}}};
-  want["text"] = {{{0, 0, 0}, {100, 50.25f, 0}}};
-  return want;
 }
 
 // ogrinfo's features: "Layer (String) = NAME" then the geometry's WKT.
@@ -64,18 +57,12 @@ Layers read_back(const std::string& ogr) {
   std::istringstream in(ogr);
   std::string layer;
   for (std::string line; std::getline(in, line);) {
-    const auto at = line.find("Layer (String) = ");
-    if (at != std::string::npos) layer = line.substr(at + 17);
+    if (const auto at = line.find("Layer (String) = "); at != std::string::npos) layer = line.substr(at + 17);
     const auto open = line.find(" Z (");
     if (open == std::string::npos) continue;
-    Contour c;
-    std::string points = line.substr(open + 4);
-    for (char& ch : points)
-      if (ch == ',' || ch == ')') ch = '\n';
-    std::istringstream ps(points);
-    for (std::string p; std::getline(ps, p);)
-      if (!numbers(p).empty()) c.push_back(numbers(p));
-    got[layer].push_back(c);
+    std::istringstream points(line.substr(open + 4, line.find(')') - open - 4));
+    Contour& c = got[layer].emplace_back();
+    for (std::string p; std::getline(points, p, ',');) c.push_back(numbers(p));
   }
   return got;
 }
@@ -101,30 +88,26 @@ TEST(ZonetoolDxf, AnIndependentReaderGetsEveryContourOnItsLayer) {
   if (run_command("command -v ogrinfo >/dev/null 2>&1").status != 0)
     GTEST_SKIP() << "ogrinfo (Debian package gdal-bin) not found: the DXF reader check is SKIPPED";
   ScratchDir dir;
-  const std::string pocket = std::string(ZT_SOURCE_DIR) + "/examples/pocket/";
-  const std::vector<std::string> records = {pocket + "contour.bin", pocket + "stock1.bin"};
+  const std::string pocket = std::string(ZT_SOURCE_DIR) + "/examples/pocket/", out = dir.file("zones.dxf");
   write_text(dir.file("text.txt"), kText);
-  const std::string out = dir.file("zones.dxf");
-  ASSERT_EQ(run_command(zonetool_path() + " dxf '" + records[0] + "' '" + records[1] + "' '" + dir.file("text.txt") +
-                        "' -o '" + out + "'")
-                .status,
-            0);
+  Layers want;
+  std::string inputs;
+  for (const std::string stem : {"contour", "stock1"}) {
+    const CommandRun dump = run_command(zonetool_path() + " dump '" + pocket + stem + ".bin'");
+    ASSERT_EQ(dump.status, 0);
+    add_expected(want, stem, dump.out);
+    inputs += " '" + pocket + stem + ".bin'";
+  }
+  add_expected(want, "text", kText);
+  ASSERT_EQ(run_command(zonetool_path() + " dxf" + inputs + " '" + dir.file("text.txt") + "' -o '" + out + "'").status, 0);
   const CommandRun ogr = run_command("ogrinfo -ro -al -q '" + out + "' 2>&1");
   ASSERT_EQ(ogr.status, 0) << ogr.out;
-
-  const Layers want = expected(records), got = read_back(ogr.out);
-  ASSERT_EQ(got.size(), want.size());
-  std::map<std::string, int> closedWanted;
-  for (const auto& [layer, contours] : want) {
-    ASSERT_TRUE(got.count(layer)) << layer;
-    const std::vector<Contour>& back = got.at(layer);
-    ASSERT_EQ(back.size(), contours.size()) << layer;
-    for (std::size_t k = 0; k < contours.size(); ++k) {
-      EXPECT_EQ(back[k], contours[k]) << layer << " contour " << k;
-      if (contours[k].size() > 2 && contours[k].front() == contours[k].back()) ++closedWanted[layer];
-    }
-  }
-  EXPECT_EQ(closed_flags(read_text(out)), closedWanted);
+  EXPECT_EQ(read_back(ogr.out), want);
+  std::map<std::string, int> closed;
+  for (const auto& [layer, contours] : want)
+    for (const Contour& c : contours)
+      if (c.size() > 2 && c.front() == c.back()) ++closed[layer];
+  EXPECT_EQ(closed_flags(read_text(out)), closed);
 }
 
 }  // namespace
