@@ -41,7 +41,9 @@ inline cl::Paths to_paths(const std::vector<RefPoly>& polys) {
   return out;
 }
 
-inline cl::Paths round_offset(const cl::Paths& in, double delta) { return test::round_offset(in, delta, kArcTolerance); }
+inline cl::Paths round_offset(const cl::Paths& in, double delta) {
+  return test::round_offset(in, delta, kArcTolerance);
+}
 
 // Records of a level's range in stock1.bin: its points and the separators
 // between its contours.

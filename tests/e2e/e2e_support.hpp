@@ -6,7 +6,6 @@
 
 #include <sys/wait.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,8 +23,6 @@ using test::Bytes;
 inline constexpr int kRunTimeoutSeconds = 120;
 // Exit status of `timeout` when it had to stop the program.
 inline constexpr int kTimedOut = 124;
-// The console scale line of the progress bar.
-inline constexpr const char* kScaleLine = "\r 10-20-30-40-50-60-70-80-90-100%\n\n";
 inline constexpr const char* kBanner = "Calcul des zones de reprise";
 
 using Pt = test::XY;
@@ -76,8 +73,6 @@ class ProgramRun {
     put("textg.fr", message_file());
   }
 
-  static std::string binary() { return std::string(ZT_BINARY_DIR) + "/driver/restzones"; }
-
   std::string tmp() const { return dir_.file("tmp"); }
   // A file of the run's directory outside $TMP.
   std::string scratch(const std::string& name) const { return dir_.file(name); }
@@ -86,7 +81,6 @@ class ProgramRun {
   void put(const std::string& name, const std::string& text) const { test::write_text(path(name), text); }
   bool has(const std::string& name) const { return std::filesystem::exists(path(name)); }
   Bytes bytes(const std::string& name) const { return test::read_bytes(path(name)); }
-  std::string text(const std::string& name) const { return test::read_text(path(name)); }
 
   // The usual parameter files of a run.
   void parameters() const {
@@ -100,10 +94,11 @@ class ProgramRun {
   // limit (e.g. strace). Returns the exit status; kTimedOut for a hang,
   // 128 + n for signal n.
   int run(const std::string& setup = "", const std::string& wrapper = "", const std::string& tracer = "") {
-    const std::string cmd = "cd '" + tmp() + "' && " + setup + (setup.empty() ? "" : " && ") +
-                            "KVLTMPDIR='" + tmp() + "' TXTPATH='" + tmp() + "' KVLLANG=fr " + wrapper + " timeout " +
-                            std::to_string(kRunTimeoutSeconds) + " " + tracer + " '" + binary() + "' >'" + dir_.file("out.txt") +
-                            "' 2>'" + dir_.file("err.txt") + "' </dev/null";
+    const std::string cmd = "cd '" + tmp() + "' && " + setup + (setup.empty() ? "" : " && ") + "KVLTMPDIR='" +
+                            tmp() + "' TXTPATH='" + tmp() + "' KVLLANG=fr " + wrapper + " timeout " +
+                            std::to_string(kRunTimeoutSeconds) + " " + tracer + " '" ZT_BINARY_DIR
+                            "/driver/restzones' >'" + dir_.file("out.txt") + "' 2>'" + dir_.file("err.txt") +
+                            "' </dev/null";
     const int status = std::system(cmd.c_str());
     out = test::read_text(dir_.file("out.txt"));
     err = test::read_text(dir_.file("err.txt"));
@@ -118,7 +113,7 @@ class ProgramRun {
     return false;
   }
   bool marker_left() const { return left("erreur.tmp"); }
-  std::string messages() const { return has("kvlerror.prg") ? text("kvlerror.prg") : ""; }
+  std::string messages() const { return test::read_text(path("kvlerror.prg")); }
 
   std::string out, err;
 

@@ -24,6 +24,10 @@ namespace {
 using test::Parts;
 using test::Unescape;
 
+// The console of a run up to the start of its level loop.
+const std::string kBannerAndScale =
+    std::string("        \n ") + kBanner + "\n        \n\r 10-20-30-40-50-60-70-80-90-100%\n\n";
+
 std::vector<float> numbers(const std::string& list, char sep) {
   std::vector<float> out;
   for (const std::string& n : Parts(list, sep)) out.push_back(std::strtof(n.c_str(), nullptr));
@@ -49,7 +53,7 @@ void put_part(const ProgramRun& r, bool alike) {
     Contour wall{z, {}}, band{z, {}}, blob{z, {}};
     for (int i = 0; i <= 360; ++i) {
       const double a = 2 * std::numbers::pi * (i % 360) / 360, rw = 50 - 0.1 * k + 2 * std::sin(7 * a);
-      wall.points.push_back({static_cast<float>(rw * std::cos(a)), static_cast<float>(rw * std::sin(a))});
+      wall.points.push_back({rw * std::cos(a), rw * std::sin(a)});
     }
     finishing.push_back(wall);
     if (kind <= 1) {  // a band on the wall's inner side, a quarter turn long
@@ -62,7 +66,7 @@ void put_part(const ProgramRun& r, bool alike) {
     }
     for (int i = 0; (kind == 1 || kind == 2) && i <= 40; ++i) {
       const double a = 2 * std::numbers::pi * (i % 40) / 40, rb = 3 + 0.2 * k;
-      blob.points.push_back({static_cast<float>(-10 + 2 * k + rb * std::cos(a)), static_cast<float>(5 + rb * std::sin(a))});
+      blob.points.push_back({-10 + 2 * k + rb * std::cos(a), 5 + rb * std::sin(a)});
     }
     if (!blob.points.empty()) stock.push_back(blob);
     if (kind == 3) stock.push_back({z, {{200, 200}, {210, 200}, {210, 210}, {200, 210}, {200, 200}}});
@@ -161,8 +165,7 @@ void check(const ProgramRun& r, const std::vector<Contour>& zones, const std::st
   if (c.rfind("out=", 0) == 0) EXPECT_EQ(r.out, Unescape(c.substr(4)));
   else if (c.rfind("out~", 0) == 0) EXPECT_NE(r.out.find(Unescape(c.substr(4))), std::string::npos) << r.out;
   else if (c.rfind("err~", 0) == 0) EXPECT_NE(r.err.find(c.substr(4)), std::string::npos) << r.err;
-  else if (c == "banner")
-    EXPECT_EQ(r.out.rfind(std::string("        \n ") + kBanner + "\n        \n" + kScaleLine, 0), 0u) << r.out;
+  else if (c == "banner") EXPECT_EQ(r.out.rfind(kBannerAndScale, 0), 0u) << r.out;
   else if (c == "no stars") EXPECT_EQ(r.out.find('*'), std::string::npos) << r.out;
   else if (c == "result empty") EXPECT_EQ(r.bytes("stock2.bin"), (Bytes{kRecordFileMarker, kRecordEndMarker}));
   else if (c.rfind("has ", 0) == 0) EXPECT_TRUE(r.has(arg));

@@ -99,7 +99,8 @@ TEST(ZonetoolDxf, AnIndependentReaderGetsEveryContourOnItsLayer) {
     inputs += " '" + pocket + stem + ".bin'";
   }
   add_expected(want, "text", kText);
-  ASSERT_EQ(run_command(zonetool_path() + " dxf" + inputs + " '" + dir.file("text.txt") + "' -o '" + out + "'").status, 0);
+  inputs += " '" + dir.file("text.txt") + "'";
+  ASSERT_EQ(run_command(zonetool_path() + " dxf" + inputs + " -o '" + out + "'").status, 0);
   const CommandRun ogr = run_command("ogrinfo -ro -al -q '" + out + "' 2>&1");
   ASSERT_EQ(ogr.status, 0) << ogr.out;
   EXPECT_EQ(read_back(ogr.out), want);
