@@ -111,10 +111,8 @@ std::vector<RefLevel> degenerate_part(std::mt19937& rng, bool crossing) {
     }
     if (all || unit(rng) < 0.6) {
       const double x = std::round(w * 0.3), y = std::round(h * 0.2);
-      l.rest.push_back(rectangle_poly(x, y, x + 4, y + 4));
-      l.rest.push_back(rectangle_poly(x + 4, y, x + 8, y + 4));
-      l.rest.push_back(rectangle_poly(x + 20, y, x + 24, y + 4));
-      l.rest.push_back(rectangle_poly(x + 24, y + 4, x + 28, y + 8));
+      for (const auto& [dx, dy] : {std::pair(0, 0), std::pair(4, 0), std::pair(20, 0), std::pair(24, 4)})
+        l.rest.push_back(rectangle_poly(x + dx, y + dy, x + dx + 4, y + dy + 4));
     }
     if (all || unit(rng) < 0.6) {
       const double x = std::round(w * 0.5), y = std::round(h * 0.8);

@@ -120,7 +120,8 @@ struct Start {
   std::string shell, wrapper, tmpdir;
 };
 
-Start set_up(ProgramRun& r, const std::string& setup) {
+Start set_up(ProgramRun& r, std::string setup) {
+  if (setup.rfind("usual", 0) == 0) setup.replace(0, 5, "params contour.bin=pocket:10,5,0 stock1.bin=rest:10,5,0");
   Start s;
   for (const std::string& step : Parts(setup, ' ')) {
     const std::string arg = step.substr(step.find(':') + 1);
@@ -129,26 +130,15 @@ Start set_up(ProgramRun& r, const std::string& setup) {
     if (step.rfind("trap:", 0) == 0) s.shell = "trap '' " + arg;
     if (step.rfind("part:", 0) == 0) put_part(r, arg == "alike");
     if (step == "example") copy_example(r);
-    if (step == "params" || step == "usual") r.parameters();
-    if (step == "usual") {
-      r.put("contour.bin", recipe("pocket:10,5,0", {}));
-      r.put("stock1.bin", recipe("rest:10,5,0", {}));
-    }
+    if (step == "params") r.parameters();
     const auto eq = step.find('=');
     if (eq == std::string::npos) continue;
-    const std::string file = step.substr(0, eq), what = step.substr(eq + 1);
-    if (what == "dir") {
-      std::filesystem::remove(r.path(file));
-      std::filesystem::create_directory(r.path(file));
-    } else if (what == "fifo") {
-      std::filesystem::remove(r.path(file));
-      EXPECT_EQ(::mkfifo(r.path(file).c_str(), 0600), 0);
-    } else if (what.rfind("link:", 0) == 0) {
-      std::filesystem::remove(r.path(file));
-      std::filesystem::create_symlink(what.substr(5), r.path(file));
-    } else {
-      r.put(file, recipe(what, r.has(file) ? r.bytes(file) : Bytes{}));
-    }
+    const std::string file = r.path(step.substr(0, eq)), what = step.substr(eq + 1);
+    if (what == "dir" || what == "fifo" || what.rfind("link:", 0) == 0) std::filesystem::remove(file);
+    if (what == "dir") std::filesystem::create_directory(file);
+    else if (what == "fifo" && ::mkfifo(file.c_str(), 0600) != 0) ADD_FAILURE() << "no FIFO " << file;
+    else if (what.rfind("link:", 0) == 0) std::filesystem::create_symlink(what.substr(5), file);
+    else if (what != "fifo") test::write_bytes(file, recipe(what, test::read_bytes(file)));
   }
   return s;
 }
