@@ -1,17 +1,37 @@
-// The run's protocol with the suite under a signal while the bundled
-// example's result is written: never a partial stock2.bin. (A file-size
-// limit while writing, inputs that are not regular files and a $TMP without
-// a status marker are rows of data/runs.txt.)
+// Never a partial stock2.bin: the result guard underneath, and the run's
+// protocol with the suite under a signal while the bundled example's result
+// is written. (A file-size limit while writing, stops, faults and plain
+// ends are rows of data/runs.txt.)
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <tuple>
 
+#include "driver/detail/result_guard.hpp"
 #include "e2e/e2e_support.hpp"
 
 namespace zt::e2e {
 namespace {
+
+// A result being written disappears with any end of the process (fatal
+// reports exit with statuses 1, 2 and 255), and stays once released.
+TEST(ResultGuardDeathTest, AnExitWhileWritingRemovesTheResultAReleasedOneStays) {
+  for (int status : {1, 2, 255, 0}) {
+    test::ScratchDir dir;
+    const std::string result = dir.file("stock2.bin");
+    test::write_text(result, "K half");
+    EXPECT_EXIT(
+        {
+          detail::guard_result(result);
+          if (status == 0) detail::release_result();
+          std::exit(status);
+        },
+        ::testing::ExitedWithCode(status), "");
+    EXPECT_EQ(std::filesystem::exists(result), status == 0) << status;
+  }
+}
 
 // Where the syscalls of a traced run went: per syscall name, the 1-based
 // numbers of its calls (as strace counts them for `when=`) whose first

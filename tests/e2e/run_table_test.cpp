@@ -28,16 +28,11 @@ using test::Unescape;
 const std::string kBannerAndScale =
     std::string("        \n ") + kBanner + "\n        \n\r 10-20-30-40-50-60-70-80-90-100%\n\n";
 
-std::vector<float> numbers(const std::string& list, char sep) {
-  std::vector<float> out;
-  for (const std::string& n : Parts(list, sep)) out.push_back(std::strtof(n.c_str(), nullptr));
-  return out;
-}
-
 // The closed counter-clockwise square lo..hi on each of the given levels.
 Bytes squares(const std::string& levels, double lo, double hi) {
   std::vector<Contour> c;
-  for (float z : numbers(levels, ',')) c.push_back({z, {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}, {lo, lo}}});
+  for (const double z : test::Nums(levels))
+    c.push_back({static_cast<float>(z), {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}, {lo, lo}}});
   return records(c);
 }
 
@@ -94,8 +89,7 @@ Bytes recipe(const std::string& r, Bytes old) {
     return test::record_file(recs);
   }
   if (kind == "byte") {
-    const std::vector<float> iv = numbers(arg, ':');
-    old.at(static_cast<std::size_t>(iv[0])) = static_cast<std::uint8_t>(iv[1]);
+    old.at(std::stoul(arg)) = static_cast<std::uint8_t>(std::stoi(arg.substr(arg.find(':') + 1)));
     return old;
   }
   if (kind == "cut") {
@@ -107,7 +101,7 @@ Bytes recipe(const std::string& r, Bytes old) {
   for (const std::string& c : Parts(r, '/')) {
     contours.push_back({std::strtof(c.c_str(), nullptr), {}});
     for (const std::string& p : Parts(c.substr(c.find('@') + 1), ';')) {
-      const std::vector<float> xy = numbers(p, ',');
+      const std::vector<double> xy = test::Nums(p);
       contours.back().points.push_back({xy.at(0), xy.at(1)});
     }
   }
@@ -165,17 +159,17 @@ void check(const ProgramRun& r, const std::vector<Contour>& zones, const std::st
   else if (c.find(" below ") != std::string::npos)
     EXPECT_LT(r.bytes(c.substr(0, c.find(' '))).size(), std::stoul(c.substr(c.rfind(' '))));
   else if (c.rfind("zones ", 0) == 0) {
-    std::vector<float> z;
+    std::vector<double> z;
     for (const Contour& k : zones) z.push_back(k.z);
-    EXPECT_EQ(z, numbers(arg, ','));
+    EXPECT_EQ(z, test::Nums(arg));
   } else if (c.rfind("levels ", 0) == 0) {  // N,TOP,BOTTOM
     std::set<float> levels;
     for (const Contour& k : zones) levels.insert(k.z);
-    const std::vector<float> want = numbers(arg, ',');
+    const std::vector<double> want = test::Nums(arg);
     EXPECT_EQ(levels.size(), want.at(0));
     EXPECT_TRUE(want.size() < 3 || (zones.front().z == want[1] && zones.back().z == want[2]));
   } else if (c.rfind("inside ", 0) == 0) {
-    const std::vector<float> b = numbers(arg, ',');
+    const std::vector<double> b = test::Nums(arg);
     for (const Contour& k : zones)
       for (const Pt& p : k.points) EXPECT_TRUE(p.x >= b[0] && p.y >= b[1] && p.x <= b[2] && p.y <= b[3]);
   } else {
