@@ -41,10 +41,6 @@ inline cl::Paths to_paths(const std::vector<RefPoly>& polys) {
   return out;
 }
 
-inline cl::Paths round_offset(const cl::Paths& in, double delta) {
-  return test::round_offset(in, delta, kArcTolerance);
-}
-
 // Records of a level's range in stock1.bin: its points and the separators
 // between its contours.
 inline std::size_t level_records(const RefLevel& l) {
@@ -55,7 +51,8 @@ inline std::size_t level_records(const RefLevel& l) {
 
 // A level's own zones: its rest material grown and cut to its finishing region.
 inline cl::Paths level_zones(const RefLevel& l, double offsetDistance) {
-  return clip(to_paths(l.finishing), round_offset(to_paths(l.rest), offsetDistance), cl::ctIntersection);
+  const cl::Paths grown = test::round_offset(to_paths(l.rest), offsetDistance, kArcTolerance);
+  return clip(to_paths(l.finishing), grown, cl::ctIntersection);
 }
 
 // The bottom-up assembly of the zones with a pipeline's own steps:
@@ -86,7 +83,7 @@ inline std::map<float, cl::Paths> reference_zones(const std::vector<RefLevel>& l
                                                   double mergeRadius, std::size_t minRecords = 5) {
   return assemble_zones(
       levels, mergeRadius, minRecords, [&](const RefLevel& l) { return level_zones(l, offsetDistance); },
-      [](const cl::Paths& in, double delta) { return round_offset(in, delta); });
+      [](const cl::Paths& in, double delta) { return test::round_offset(in, delta, kArcTolerance); });
 }
 
 inline RefPoly rectangle_poly(double x0, double y0, double x1, double y1, bool cw = false) {

@@ -2,8 +2,6 @@
 // real restzones started in it as a subprocess, and what it left behind.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -13,7 +11,6 @@
 
 #include "driver/test_files.hpp"
 #include "support/segment_distance.hpp"
-#include "support/subprocess.hpp"
 
 namespace zt::e2e {
 
@@ -70,7 +67,9 @@ class ProgramRun {
  public:
   ProgramRun() {
     std::filesystem::create_directories(tmp());
-    put("textg.fr", message_file());
+    std::string messages;  // the banner is text 139
+    for (int n = 1; n < 139; ++n) messages += "texte " + std::to_string(n) + "\n";
+    put("textg.fr", messages + kBanner + "\n");
   }
 
   std::string tmp() const { return dir_.file("tmp"); }
@@ -118,12 +117,6 @@ class ProgramRun {
   std::string out, err;
 
  private:
-  static std::string message_file() {
-    std::string s;
-    for (int n = 1; n < 139; ++n) s += "texte " + std::to_string(n) + "\n";
-    return s + kBanner + "\n";
-  }
-
   test::ScratchDir dir_;
 };
 

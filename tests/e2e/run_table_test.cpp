@@ -210,15 +210,16 @@ TEST_P(RunTable, EndsAsListed) {
   }
 
   const bool normal = !r.left("erreur.tmp");
+  EXPECT_TRUE(how == "either" || normal == (how == "normal")) << r.out << r.messages();
   std::vector<Contour> zones;
   if (normal) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(r.messages(), "");
     EXPECT_TRUE(read_result(r.bytes("stock2.bin"), zones)) << "incomplete result";
     for (std::size_t k = 0; k < zones.size(); ++k) {  // closed contours, from the top down
-      ASSERT_GE(zones[k].points.size(), 4u);
-      EXPECT_TRUE(zones[k].points.front().x == zones[k].points.back().x &&
-                  zones[k].points.front().y == zones[k].points.back().y);
+      const std::vector<Pt>& p = zones[k].points;
+      ASSERT_GE(p.size(), 4u);
+      EXPECT_TRUE(p.front().x == p.back().x && p.front().y == p.back().y) << "contour " << k;
       EXPECT_TRUE(k == 0 || zones[k].z <= zones[k - 1].z) << "contour " << k;
     }
   } else {
@@ -227,20 +228,15 @@ TEST_P(RunTable, EndsAsListed) {
   }
   if (how == "fault") {
     EXPECT_EQ(status, std::stoi(detail)) << r.err;
-    EXPECT_FALSE(normal);
     EXPECT_NE(r.err.find(detail.substr(detail.find(' ') + 1)), std::string::npos) << r.err;
   } else if (how == "stop") {
     EXPECT_EQ(status, 0) << r.err;
-    EXPECT_FALSE(normal);
     EXPECT_EQ(r.messages(), detail);
     EXPECT_NE(r.out.find(detail + "\n"), std::string::npos) << r.out;
-  } else if (how == "normal") {
-    EXPECT_TRUE(normal) << r.out << r.messages();
-  } else if (how == "signal") {
-    EXPECT_FALSE(normal);
+  } else if (how == "either") {
+    EXPECT_TRUE(status == 0 || status == 1 || status == 2 || status == 255) << status;
   } else {
-    ASSERT_EQ(how, "either");
-    EXPECT_TRUE(status == 0 || (status >= 1 && status <= 2) || status == 255) << status;
+    EXPECT_TRUE(how == "normal" || how == "signal") << "unknown end " << how;
   }
   for (const std::string& one : Parts(row().field(2), ';')) {
     if (one != "threads" && !one.empty()) check(r, zones, one);
