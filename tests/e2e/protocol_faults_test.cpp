@@ -76,10 +76,8 @@ TEST(ProtocolFaults, SignalWhileWritingLeavesNoPartialResult) {
   const auto part = calls_naming(trace, "stock2.bin.tmp."), marker = calls_naming(trace, "erreur.tmp.");
   ASSERT_TRUE(part.count("write") && part.at("write").size() >= 3) << "the result is written in one block";
   ASSERT_TRUE(part.count("fsync"));
-  std::string rename;
-  for (const char* name : {"rename", "renameat", "renameat2"})
-    if (part.count(name)) rename = name;
-  ASSERT_FALSE(rename.empty());
+  const std::string rename = part.count("rename") ? "rename" : part.count("renameat") ? "renameat" : "renameat2";
+  ASSERT_TRUE(part.count(rename));
   const std::string unlink = marker.count("unlink") ? "unlink" : "unlinkat";
   ASSERT_TRUE(marker.count(unlink));
 

@@ -78,10 +78,6 @@ Bytes recipe(const std::string& r, Bytes old) {
   if (kind == "pocket") return squares(arg, 0, 100);
   if (kind == "rest") return squares(arg, 40, 60);
   if (kind == "none") return {};
-  if (kind == "text") {
-    const std::string t = Unescape(arg);
-    return Bytes(t.begin(), t.end());
-  }
   if (kind == "raw") {
     std::vector<Bytes> recs;
     for (const std::string& x : Parts(arg, ','))
@@ -132,6 +128,7 @@ Start set_up(ProgramRun& r, std::string setup) {
     if (what == "dir") std::filesystem::create_directory(file);
     else if (what == "fifo" && ::mkfifo(file.c_str(), 0600) != 0) ADD_FAILURE() << "no FIFO " << file;
     else if (what.rfind("link:", 0) == 0) std::filesystem::create_symlink(what.substr(5), file);
+    else if (what.rfind("text:", 0) == 0) test::write_text(file, Unescape(what.substr(5)));
     else if (what != "fifo") test::write_bytes(file, recipe(what, test::read_bytes(file)));
   }
   return s;
