@@ -49,13 +49,9 @@ inline bool read_result(const Bytes& file, std::vector<Contour>& out) {
       return false;
     float x = 0, y = 0, z = 0;
     decode_xyz(&file[at + 1], x, y, z);
-    if (x > 99998.0f) {
-      out.push_back({0, {}});
-    } else {
-      if (out.empty()) return false;
-      out.back().z = z;
-      out.back().points.push_back({x, y});
-    }
+    if (x > 99998.0f) out.push_back({0, {}});  // a separator
+    else if (out.empty()) return false;
+    else out.back().z = z, out.back().points.push_back({x, y});
     at += kPointRecordBytes + 2;
   }
   return at + 1 == file.size();
