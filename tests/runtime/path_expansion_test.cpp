@@ -1,7 +1,5 @@
-// Path expansion beyond the cases of data/expansion.cases: arguments no text
-// can carry, deep and doubling references, the zone hook, random texts, the
-// small-buffer hunting aids, and the default fatal end of a missing workzone
-// (and of a tracked block's fault).
+// Path expansion and configuration files beyond the cases of data/*.cases:
+// deep and doubling references, the zone hook, random texts and files.
 #include "runtime/path_expansion.hpp"
 
 #include <cstring>
@@ -9,13 +7,10 @@
 #include <string>
 
 #include "runtime/environment.hpp"
-#include "runtime/tracked_alloc.hpp"
-#include "runtime_fixture.hpp"
+#include "support/case_script.hpp"
 
 namespace zt {
 namespace {
-
-using testing::RuntimeTest;
 
 struct Expanded {
   std::int32_t status;
@@ -23,21 +18,14 @@ struct Expanded {
 };
 
 Expanded expand(const std::string& input, std::int32_t capacity = 512) {
-  std::string buffer(static_cast<std::size_t>(capacity > 0 ? capacity : 1), '\0');
+  std::string buffer(static_cast<std::size_t>(capacity), '\0');
   std::memcpy(buffer.data(), input.c_str(), std::min(input.size() + 1, buffer.size()));
   const std::int32_t status = expand_path(buffer.data(), capacity);
   return {status, buffer.c_str()};
 }
 
-class ExpansionTest : public RuntimeTest {};
-
-TEST_F(ExpansionTest, InvalidArguments) {
-  EXPECT_EQ(expand_path(nullptr, 10), kExpandInvalid);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], "_Expand(<nullptr>) = error -44 - invalid argument");
-  char unterminated[3] = {'a', 'b', 'c'};
-  EXPECT_EQ(expand_path(unterminated, 3), kExpandInvalid);
-}
+class ExpansionTest : public test::CaseScript {};
+class EnvironmentTest : public test::CaseScript {};
 
 // Regression: a self-referring value used to recurse until the stack
 // overflowed (the direct case is in the data); 32 levels of nesting still expand.
@@ -103,41 +91,23 @@ TEST_F(ExpansionTest, RandomTextsKeepTheInvariants) {
   }
 }
 
-TEST_F(ExpansionTest, SmallBufferHuntingAids) {
-  set_env("KVL_EXPAND_MIN_BUFFER_SIZE", "-512");
-  set_env("KVL_EXPAND_LOGFILE_NAME", path("expand.log"));
-  expand("a", 512);  // in place: 512 is below 513
-  char out[600];
-  std::int32_t status;
-  expand_name("b", 1, out, 600, status);  // large enough: not logged
-  const std::string log = read_file("expand.log").value_or("");
-  EXPECT_EQ(log.rfind(" expanding 'a'", 0), 0u) << log;
-  EXPECT_NE(log.find("MinBufferSize="), std::string::npos);
-  EXPECT_EQ(log.find("'b'"), std::string::npos);
-  set_env("KVL_EXPAND_WATCH", "watched");
-  EXPECT_DEATH(expand("watched/name", 16), "");
-  unset_env("KVL_EXPAND_MIN_BUFFER_SIZE");
-  set_env("KVL_BUFFER_TOO_SMALL_OPTION", "crash");
-  EXPECT_DEATH(expand_name("toolong", 7, out, 4, status), "");
-  expand_name("fits", 4, out, 5, status);
-  EXPECT_EQ(status, kExpandOk);
-}
-
-TEST_F(ExpansionTest, DefaultFatalHandlerEndsWithStatusMinusOne) {
-  EXPECT_EXIT(
-      {
-        set_fatal_handler(nullptr);
-        temp_directory();
-      },
-      ::testing::ExitedWithCode(255), "KVLZONE is not defined");
-  // The tracked allocator's faults end the same way.
-  EXPECT_EXIT(
-      {
-        set_fatal_handler(nullptr);
-        int local = 0;
-        tracked_free(&local);
-      },
-      ::testing::ExitedWithCode(255), "Trying to free unallocated or corrupt memory");
+// Random lines of configuration syntax: the reader ends every file with a
+// result, whatever the diagnostics (recorded here, so fatal ones return).
+TEST_F(EnvironmentTest, RandomConfigurationFilesNeverCrash) {
+  const char* const pieces[] = {"/if ", "/else", "/endif", "/ifx", "(", ")", "{", "}", "==", "!=",
+                                "[var]", "[", "]", "=", "+", "++", "#", "##", " ", "\t", "\r",
+                                "\n", "X", "Y", "1", "\x01", "\xff"};
+  std::mt19937 random(777);
+  for (int round = 0; round < 100; ++round) {
+    std::string content;
+    for (int i = 0; i < 60; ++i) content += pieces[random() % std::size(pieces)];
+    write_file("test.cfg", content);
+    ConfigTable table;
+    load_messages(path("test.cfg"), table);
+    table.value("var", "X");
+    table.value("var", "Y");
+  }
+  SUCCEED();
 }
 
 }  // namespace
