@@ -50,15 +50,10 @@ class DriverCases : public test::ScriptCases {
   }
   bool own(const Words& w) override;
 
-  std::string out_, err_;
   LevelTable table_;
 };
 
 std::int32_t num(const std::string& s) { return static_cast<std::int32_t>(std::stol(s)); }
-// The three floats from word i on.
-std::array<float, 3> xyz(const Words& w, std::size_t i) {
-  return {std::stof(w.at(i)), std::stof(w.at(i + 1)), std::stof(w.at(i + 2))};
-}
 
 bool DriverCases::own(const Words& w) {
   const std::string& op = w[0];
@@ -109,11 +104,10 @@ bool DriverCases::own(const Words& w) {
   else if (op == "xyz") {  // UNIT then x y z, or "end"
     std::array<float, 3> p;
     if (!read_record_xyz(num(w.at(1)), p[0], p[1], p[2])) { EXPECT_EQ(w.at(2), "end"); }
-    else { EXPECT_EQ(p, xyz(w, 2)); }
+    else { EXPECT_EQ(p, (std::array<float, 3>{std::stof(w.at(2)), std::stof(w.at(3)), std::stof(w.at(4))})); }
   } else if (op == "read-all") {  // the record file on unit 3, to its end
     attach_record_input(3, w.at(1));
-    float x, y, z;
-    while (read_record_xyz(3, x, y, z)) {
+    for (float x, y, z; read_record_xyz(3, x, y, z);) {
     }
   } else if (op == "lines") {
     std::vector<std::string> lines;
@@ -173,17 +167,13 @@ bool DriverCases::own(const Words& w) {
     EXPECT_EQ(xs, expected);
   } else if (op == "position") EXPECT_EQ(record_position(3), num(w.at(1)));
   else if (op == "reset-messages") detail::reset_message_tables();
-  else if (op == "zonetool") {  // STATUS STDIN ARGS...: the built zonetool
-    test::write_text(path("tmp/stdin"), w.at(2));
+  else if (op == "zonetool") {  // STATUS STDIN ARGS...: the built zonetool, its output in tmp/out and tmp/err
+    write_file("tmp/in", w.at(2));
     std::string cmd = test::zonetool_path();
     for (std::size_t i = 3; i < w.size(); ++i) cmd += " " + w[i];
-    const test::CommandRun r = test::run_command(cmd + " <" + path("tmp/stdin") + " 2>" + path("tmp/stderr"));
-    EXPECT_EQ(r.status, num(w.at(1)));
-    out_ = r.out;
-    err_ = test::read_text(path("tmp/stderr"));
-  } else if (op == "out") EXPECT_EQ(out_, w.at(1));
-  else if (op == "err") EXPECT_NE(err_.find(w.at(1)), std::string::npos) << err_;
-  else return false;
+    cmd += " <" + path("tmp/in") + " >" + path("tmp/out") + " 2>" + path("tmp/err");
+    EXPECT_EQ(test::run_command(cmd).status, num(w.at(1)));
+  } else return false;
   return true;
 }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,11 @@ using zt::CZi4UnformattedSequentialFileReader;
 
 std::string bytes(const std::vector<float>& v) {  // a little-endian host, like the files
   return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
+}
+// An 18-byte point record.
+std::string point(float x, float y, float z, std::int32_t code, std::int16_t flag) {
+  return bytes({x, y, z}) + std::string(reinterpret_cast<const char*>(&code), 4) +
+         std::string(reinterpret_cast<const char*>(&flag), 2);
 }
 
 class RecordReaders : public testing::Test {
@@ -37,13 +41,8 @@ class RecordReaders : public testing::Test {
 TEST_F(RecordReaders, JumpsAgreeWithSequentialReadingAcrossBuffers) {
   constexpr int kPoints = 12000;
   std::vector<std::string> records;
-  for (int i = 0; i < kPoints; ++i) {
-    const auto f = static_cast<float>(i);
-    const std::int32_t code = i;
-    const auto flag = static_cast<std::int16_t>(i % 7);
-    records.push_back(bytes({f, 0.5f * f, -0.25f * f}) + std::string(reinterpret_cast<const char*>(&code), 4) +
-                      std::string(reinterpret_cast<const char*>(&flag), 2));
-  }
+  for (int i = 0; i < kPoints; ++i)
+    records.push_back(point(static_cast<float>(i), 0.5f * i, -0.25f * i, i, static_cast<std::int16_t>(i % 7)));
   CKvlBinaryResFileReader r;
   ASSERT_EQ(r.openPoints(write("many", records).c_str()), 0);
   ASSERT_EQ(r.recordCount(), kPoints);
@@ -52,19 +51,15 @@ TEST_F(RecordReaders, JumpsAgreeWithSequentialReadingAcrossBuffers) {
   std::int32_t code = 0;
   std::int16_t flag = 0;
   for (std::int64_t n; at.push_back(r.tell()), (n = r.readPoint(x, y, z, &code, &flag)) > 0;) {
-    ASSERT_EQ(n, static_cast<std::int64_t>(at.size()));
-    ASSERT_EQ(bytes({x, y, z}) + std::string(reinterpret_cast<const char*>(&code), 4) +
-                  std::string(reinterpret_cast<const char*>(&flag), 2),
-              records[at.size() - 1]);
+    ASSERT_EQ(n, ssize(at));
+    ASSERT_EQ(point(x, y, z, code, flag), records[at.size() - 1]);
   }
   ASSERT_EQ(at.size(), static_cast<std::size_t>(kPoints) + 1);
   for (std::int64_t k = 0, n = 1; k < kPoints; ++k, n = (n * 7919) % kPoints + 1) {
     ASSERT_EQ(r.seekToPoint(n), 0);
     ASSERT_EQ(r.tell(), at[static_cast<std::size_t>(n - 1)]) << n;  // past the pending length byte
     ASSERT_EQ(r.readPoint(x, y, z, &code, &flag), n);
-    EXPECT_EQ((std::array<float, 3>{x, y, z}), (std::array<float, 3>{n - 1.0f, 0.5f * (n - 1), -0.25f * (n - 1)}));
-    EXPECT_EQ(code, n - 1);
-    EXPECT_EQ(flag, (n - 1) % 7);
+    EXPECT_EQ(point(x, y, z, code, flag), records[static_cast<std::size_t>(n - 1)]) << n;
   }
 }
 

@@ -69,10 +69,10 @@ class CaseScript : public ::testing::Test {
       unset_env(name);
     write_file("home/config/environ.cfg", "");
     set_env("KVLHOME", path("home"));
-    fatals().clear(), warnings().clear(), traces().clear();
-    set_fatal_handler([](const char* t) { fatals().emplace_back(t); });
-    set_warning_handler([](const char* t) { warnings().emplace_back(t); });
-    set_trace_handler([](const char* t) { traces().emplace_back(t); });
+    recorded().clear();
+    set_fatal_handler([](const char* t) { recorded()["fatal"].emplace_back(t); });
+    set_warning_handler([](const char* t) { recorded()["warning"].emplace_back(t); });
+    set_trace_handler([](const char* t) { recorded()["trace"].emplace_back(t); });
     detail::reset_runtime_state();
   }
   void TearDown() override {
@@ -106,9 +106,11 @@ class CaseScript : public ::testing::Test {
     return read_text(path(p));
   }
 
-  static std::vector<std::string>& fatals() { static std::vector<std::string> v; return v; }
-  static std::vector<std::string>& warnings() { static std::vector<std::string> v; return v; }
-  static std::vector<std::string>& traces() { static std::vector<std::string> v; return v; }
+  // The diagnostics of each kind ("fatal", "warning", "trace") so far.
+  static std::map<std::string, std::vector<std::string>>& recorded() {
+    static std::map<std::string, std::vector<std::string>> kinds;
+    return kinds;
+  }
 
   // A suite's own commands: false when the command is not one of them.
   virtual bool own(const Words&) { return false; }
@@ -239,20 +241,18 @@ class CaseScript : public ::testing::Test {
       EXPECT_EXIT(rest(), ends, w.at(2));
     } else if (op == "quit") std::exit(std::stoi(w.at(1)));
     else if (op == "warning" || op == "fatal") {
-      std::size_t& seen = op == "warning" ? warnings_seen_ : fatals_seen_;
-      const std::vector<std::string>& list = op == "warning" ? warnings() : fatals();
-      if (seen < list.size()) { EXPECT_EQ(list[seen++], w.at(1)); }
-      else ADD_FAILURE() << "no more diagnostics";
+      const std::vector<std::string>& list = recorded()[op];
+      EXPECT_EQ(seen_[op] < list.size() ? list[seen_[op]++] : "<no more>", w.at(1));
     } else if (op == "warning-start") {
-      const std::string last = warnings().empty() ? "<none>" : warnings().back();
+      const std::string last = recorded()["warning"].empty() ? "<none>" : recorded()["warning"].back();
       EXPECT_EQ(last.rfind(w.at(1), 0), 0u) << last;
-    } else if (op == "warnings") count(warnings().size(), w.at(1));
-    else if (op == "fatals") count(fatals().size(), w.at(1));
-    else if (op == "clear") warnings().clear(), fatals().clear(), warnings_seen_ = fatals_seen_ = 0;
-    else if (op == "trace") EXPECT_EQ(traces().empty() ? "<none>" : w.at(1) == "first" ? traces().front() : traces().back(), w.at(2));
-    else if (op == "traces") {
-      const auto starts = [&](const std::string& t) { return t.rfind(w.at(1), 0) == 0; };
-      count(std::count_if(traces().begin(), traces().end(), starts), w.at(2));
+    } else if (op == "warnings" || op == "fatals") count(recorded()[op.substr(0, op.size() - 1)].size(), w.at(1));
+    else if (op == "clear") recorded()["warning"].clear(), recorded()["fatal"].clear(), seen_.clear();
+    else if (op == "trace" || op == "traces") {
+      const std::vector<std::string>& t = recorded()["trace"];
+      const auto starts = [&](const std::string& s) { return s.rfind(w.at(1), 0) == 0; };
+      if (op == "traces") count(std::count_if(t.begin(), t.end(), starts), w.at(2));
+      else EXPECT_EQ(t.empty() ? "<none>" : w.at(1) == "first" ? t.front() : t.back(), w.at(2));
     } else if (op == "default-handlers") {
       if (w.size() > 1) set_fatal_handler(nullptr);
       else set_warning_handler(nullptr), set_trace_handler(nullptr);
@@ -265,7 +265,7 @@ class CaseScript : public ::testing::Test {
  private:
   ScratchDir scratch_;
   std::map<std::string, std::optional<std::string>> saved_env_;
-  std::size_t warnings_seen_ = 0, fatals_seen_ = 0;
+  std::map<std::string, std::size_t> seen_;  // diagnostics checked, by kind
 };
 
 // The fixture of a suite's cases: CaseScript run over ScriptCase rows.
