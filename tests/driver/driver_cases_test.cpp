@@ -54,6 +54,8 @@ class DriverCases : public test::ScriptCases {
 };
 
 std::int32_t num(const std::string& s) { return static_cast<std::int32_t>(std::stol(s)); }
+const char* const kFaults[] = {"none",    "unreadable",   "unwritable", "disk-full", "not-record-file",
+                               "damaged", "short-record", "non-finite"};
 
 bool DriverCases::own(const Words& w) {
   const std::string& op = w[0];
@@ -62,18 +64,21 @@ bool DriverCases::own(const Words& w) {
   const auto length = static_cast<std::int32_t>(name.size());
   std::int32_t ierr = -99;
   bool yes = false;
-  if (op == "write-records") {  // PATH then each record's length (bytes 1, 8, 15, ...)
+  if (op == "write-records") {  // PATH then each record's length (bytes 1, 8, 15, ...), "LxN" N of them
+    const bool faulty = w.size() > 3 && w[w.size() - 2] == "fault";  // ... fault KIND: how the writer fails
     RecordWriter writer;
-    EXPECT_TRUE(writer.create(w.at(1)));
-    for (std::size_t i = 2; i < w.size(); ++i) {
+    bool ok = writer.create(w.at(1));
+    for (std::size_t i = 2; ok && i + (faulty ? 2 : 0) < w.size(); ++i) {
       test::Bytes r(std::stoul(w[i]));
       for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<std::uint8_t>(k * 7 + 1);
-      EXPECT_TRUE(writer.write(r));
+      const std::size_t x = w[i].find('x');
+      for (std::size_t n = x == std::string::npos ? 1 : std::stoul(w[i].substr(x + 1)); ok && n > 0; --n)
+        ok = writer.write(r);
     }
-    EXPECT_TRUE(writer.close());
+    ok = ok && writer.close();
+    EXPECT_EQ(ok ? "ok" : std::string("fault ") + kFaults[static_cast<int>(writer.fault().fault)],
+              faulty ? "fault " + w.back() : "ok");
   } else if (op == "read-records") {  // PATH then "end N" (records), or [open-]fault KIND RECORD
-    const char* const kinds[] = {"none",    "unreadable",   "unwritable", "disk-full", "not-record-file",
-                                 "damaged", "short-record", "non-finite"};
     RecordReader reader;
     const bool opened = reader.open(w.at(1));
     test::Bytes head(12);
@@ -82,7 +87,7 @@ bool DriverCases::own(const Words& w) {
     while (opened && (s = reader.read(head, length)) == ReadStatus::kRecord) ++records;
     const RecordFaultInfo& f = reader.fault();
     EXPECT_EQ(s == ReadStatus::kEnd ? "end " + std::to_string(records)
-                                    : (opened ? "fault " : "open-fault ") + std::string(kinds[static_cast<int>(f.fault)]) +
+                                    : (opened ? "fault " : "open-fault ") + std::string(kFaults[static_cast<int>(f.fault)]) +
                                           " " + std::to_string(f.record) + " " + f.path,
               w.at(2) + " " + w.at(3) + (w.size() > 4 ? " " + w[4] + " " + w[1] : ""));
   } else if (op == "file-exists") {

@@ -1,6 +1,6 @@
 // Segmented record files and level tables beyond the cases of
 // data/records.cases and data/levels.cases: a long random round trip across
-// the reader's buffer ends, the writer's faults, the fault messages and
+// the reader's buffer ends, the fault messages and
 // statuses, and tables and point buffers of no fixed size.
 #include <gtest/gtest.h>
 
@@ -57,20 +57,6 @@ TEST(RecordLayout, RoundTripRandomLengths) {
     EXPECT_EQ(reader.read(head, length), ReadStatus::kEnd);
     ASSERT_TRUE(reader.rewind());
   }
-}
-
-TEST(RecordFaults, WriterFaults) {
-  test::ScratchDir dir;
-  RecordWriter writer;
-  EXPECT_FALSE(writer.create(dir.file("no/such/dir.bin")));
-  EXPECT_EQ(writer.fault().fault, RecordFault::kUnwritable);
-  // A full device: the buffered records fail at the latest when closing.
-  ASSERT_TRUE(writer.create("/dev/full"));
-  bool ok = true;
-  for (int i = 0; i < 1000 && ok; ++i) ok = writer.write(Bytes(18, 7));
-  if (ok) ok = writer.close();
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(writer.fault().fault, RecordFault::kDiskFull);
 }
 
 TEST(RecordFaults, MessagesAndExitStatusesAreDistinct) {

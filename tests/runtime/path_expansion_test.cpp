@@ -1,5 +1,5 @@
 // Path expansion and configuration files beyond the cases of data/*.cases:
-// deep and doubling references, the zone hook, random texts and files.
+// the zone hook, random texts and files.
 #include "runtime/path_expansion.hpp"
 
 #include <cstring>
@@ -26,24 +26,6 @@ Expanded expand(const std::string& input, std::int32_t capacity = 512) {
 
 class ExpansionTest : public test::CaseScript {};
 class EnvironmentTest : public test::CaseScript {};
-
-// Regression: a self-referring value used to recurse until the stack
-// overflowed (the direct case is in the data); 32 levels of nesting still expand.
-TEST_F(ExpansionTest, SelfReferenceStopsAtFixedDepth) {
-  const auto var = [](char letter, int i) { return std::string(1, letter) + std::to_string(i); };
-  const auto ref = [&](char letter, int i) { return std::string(1, '$') += var(letter, i); };
-  for (int i = 0; i < 32; ++i) set_env(var('L', i), ref('L', i + 1));
-  set_env("L32", "end");
-  EXPECT_EQ(expand("$L0").text, "end");
-  set_env("L32", "$L33");
-  set_env("L33", "end");
-  EXPECT_EQ(expand("$L0").status, kExpandSyntax);
-  // Values that double at each level are cut off, not left to run for hours.
-  for (int i = 0; i < 30; ++i)
-    set_env(var('M', i), ref('M', i + 1) += ref('M', i + 1));
-  set_env("M30", "");
-  EXPECT_EQ(expand("$M0").status, kExpandSyntax);
-}
 
 TEST_F(ExpansionTest, ZoneChangeHookRunsBeforeKvlzoneLookup) {
   static int calls = 0;

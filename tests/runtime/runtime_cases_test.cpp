@@ -90,6 +90,12 @@ bool RuntimeCases::own(const Words& w) {
   else if (op == "getenv") EXPECT_EQ(shown(std::getenv(w.at(1).c_str())), w.at(2));
   else if (op == "installdir") EXPECT_EQ(detail::installation_directory_from(w.at(1)), w.at(2));
   else if (op == "tempdir") EXPECT_EQ(shown(temp_directory()), w.at(1));
+  else if (op == "chain") {  // PREFIX N END [twice]: PREFIXi is $PREFIX(i+1) (twice over) for i < N, PREFIXN is END
+    for (int i = 0, n = std::stoi(w.at(2)); i <= n; ++i) {
+      const std::string next = "$" + w[1] + std::to_string(i + 1);
+      set_env(w[1] + std::to_string(i), i == n ? w.at(3) : w.size() > 4 ? next + next : next);
+    }
+  }
   else if (op == "socket") {  // PATH: a socket file
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -106,19 +112,13 @@ bool RuntimeCases::own(const Words& w) {
     EXPECT_EQ(reader_->openPoints(w.at(1) == "<null>" ? nullptr : path(w[1]).c_str()), status(2));
   } else if (op == "get") {  // the reader's NAME is VALUE
     const std::map<std::string, std::function<double()>> get = {
-        {"isOpen", [&] { return reader_->isOpen(); }},
-        {"recordSize", [&] { return reader_->recordSize(); }},
-        {"recordCount", [&] { return reader_->recordCount(); }},
-        {"hasCode", [&] { return reader_->hasCode(); }},
-        {"hasFlag", [&] { return reader_->hasFlag(); }},
-        {"headerValue", [&] { return reader_->headerValue(); }},
-        {"headerCount", [&] { return reader_->headerCount(); }},
-        {"recordsRead", [&] { return reader_->recordsRead(); }},
-        {"tell", [&] { return reader_->tell(); }},
-        {"pendingLength", [&] { return reader_->pendingLength(); }},
-        {"close", [&] { return reader_->close(); }},
-        {"readBytes", [&] { return reader_->readBytes(nullptr, 1); }},
-        {"seek", [&] { return reader_->seek(0, 0); }}};
+        {"isOpen", [&] { return reader_->isOpen(); }}, {"recordSize", [&] { return reader_->recordSize(); }},
+        {"recordCount", [&] { return reader_->recordCount(); }}, {"hasCode", [&] { return reader_->hasCode(); }},
+        {"hasFlag", [&] { return reader_->hasFlag(); }}, {"headerValue", [&] { return reader_->headerValue(); }},
+        {"headerCount", [&] { return reader_->headerCount(); }}, {"tell", [&] { return reader_->tell(); }},
+        {"recordsRead", [&] { return reader_->recordsRead(); }}, {"close", [&] { return reader_->close(); }},
+        {"pendingLength", [&] { return reader_->pendingLength(); }}, {"seek", [&] { return reader_->seek(0, 0); }},
+        {"readBytes", [&] { return reader_->readBytes(nullptr, 1); }}};
     EXPECT_EQ(get.at(w.at(1))(), std::stod(w.at(2)));
   } else if (op == "seek") EXPECT_EQ(reader_->seekToPoint(std::stol(w.at(1))), status(2));
   else if (op == "point") {  // N [X Y Z [CODE|- FLAG]] from (5, 6, 7), code 9, flag 9

@@ -1,14 +1,12 @@
-// One case language for the suites that keep their cases as scripts (the
-// .cases files of case_rows.hpp): each case runs in a fresh directory with
-// KVLHOME = @/home (an empty installation environ.cfg), the runtime's
-// variables unset and restored afterwards, its state reset and its
-// diagnostics recorded (a recorded fatal text returns, so the code under test
-// must carry on safely). The commands below are shared; a suite adds its own
-// by overriding own(). Also a plain fixture for tests written in code.
-//
-// Words are rewritten first: "@" before "/" or at the end of a word is the
-// case's directory (relative paths of file commands lie in it), "<pid>" this
-// process's id, "{N*TEXT}" TEXT N times. Statuses are numbers.
+// One case language for the suites that keep cases as scripts (.cases files,
+// see case_rows.hpp): each case runs in a fresh directory with KVLHOME =
+// @/home (an empty installation environ.cfg), the runtime's variables unset
+// (restored afterwards), its state reset and its diagnostics recorded (a
+// recorded fatal returns: the code under test must carry on safely). A suite
+// adds its own commands in own(). Also a plain fixture for tests in code.
+// Words are rewritten first: "@" before "/" or at a word's end is the case's
+// directory (relative paths lie in it), "<pid>" this process's id, "{N*TEXT}"
+// TEXT N times.
 //   env NAME VALUE | unenv NAME | config TEXT (the installation's environ.cfg)
 //   file PATH TEXT | numbered PATH N [TAIL] ("line 1".."line N", then TAIL)
 //   records PATH REC...  a segmented record file; REC: values parted by ","
@@ -24,13 +22,12 @@
 //   same PATH PATH | dir PATH REGEX (matches its sorted "NAME:SIZE" words)
 //   capture | stdout TEXT [ERR]   standard output (and error) since "capture"
 //   exits STATUS|abort REGEX COMMAND...  the commands (parted by ";") end the
-//       process with STATUS (or abort it), its standard output and error
-//       matching REGEX | quit STATUS
-//   warning TEXT | fatal TEXT     the next recorded diagnostic of the kind
+//       process with STATUS (or abort it), its output matching REGEX
+//   quit STATUS | warning TEXT | fatal TEXT (the next recorded of the kind)
 //   warning-start TEXT (the last warning) | warnings N | fatals N (N+: at
 //   least N) | clear | trace first|last TEXT | traces PREFIX N (starting so)
-//   default-handlers [fatal]      warnings and traces (or fatal ends) go where
-//                                 the runtime sends them
+//   default-handlers [fatal]   warnings and traces (or fatal ends) go where
+//                              the runtime sends them
 #pragma once
 
 #include <gtest/gtest.h>
