@@ -24,6 +24,8 @@ namespace {
 
 using test::Words;
 
+int hook_calls = 0;  // of the case's zone change hook
+
 class RuntimeCases : public test::ScriptCases {
  protected:
   // "<serial>" is the serial of the last tracked block, "<maximum>" the
@@ -37,6 +39,7 @@ class RuntimeCases : public test::ScriptCases {
   static std::string shown(const char* text) { return text ? text : "<none>"; }
   using CaseScript::shown;
   bool own(const Words& w) override;
+  void TearDown() override { set_zone_change_hook(nullptr), ScriptCases::TearDown(); }
 
   char out_[600] = "stale";
   std::unique_ptr<CKvlBinaryResFileReader> reader_;
@@ -90,6 +93,11 @@ bool RuntimeCases::own(const Words& w) {
   else if (op == "getenv") EXPECT_EQ(shown(std::getenv(w.at(1).c_str())), w.at(2));
   else if (op == "installdir") EXPECT_EQ(detail::installation_directory_from(w.at(1)), w.at(2));
   else if (op == "tempdir") EXPECT_EQ(shown(temp_directory()), w.at(1));
+  else if (op == "zone-hook") {  // VALUE: a zone change hook sets KVLZONE to VALUE | zone-hook-calls N
+    static std::string value;
+    value = w.at(1), hook_calls = 0;
+    set_zone_change_hook([](const char* name) { ++hook_calls, ::setenv(name, value.c_str(), 1); });
+  } else if (op == "zone-hook-calls") EXPECT_EQ(hook_calls, status(1));
   else if (op == "chain") {  // PREFIX N END [twice]: PREFIXi is $PREFIX(i+1) (twice over) for i < N, PREFIXN is END
     for (int i = 0, n = std::stoi(w.at(2)); i <= n; ++i) {
       const std::string next = "$" + w[1] + std::to_string(i + 1);

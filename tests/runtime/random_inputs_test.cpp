@@ -1,5 +1,5 @@
-// Path expansion and configuration files beyond the cases of data/*.cases:
-// the zone hook, random texts and files.
+// Random inputs beyond the cases of data/*.cases: the invariants path
+// expansion keeps on any text, and configuration files that never crash.
 #include "runtime/path_expansion.hpp"
 
 #include <cstring>
@@ -12,34 +12,8 @@
 namespace zt {
 namespace {
 
-struct Expanded {
-  std::int32_t status;
-  std::string text;
-};
-
-Expanded expand(const std::string& input, std::int32_t capacity = 512) {
-  std::string buffer(static_cast<std::size_t>(capacity), '\0');
-  std::memcpy(buffer.data(), input.c_str(), std::min(input.size() + 1, buffer.size()));
-  const std::int32_t status = expand_path(buffer.data(), capacity);
-  return {status, buffer.c_str()};
-}
-
 class ExpansionTest : public test::CaseScript {};
 class EnvironmentTest : public test::CaseScript {};
-
-TEST_F(ExpansionTest, ZoneChangeHookRunsBeforeKvlzoneLookup) {
-  static int calls = 0;
-  calls = 0;
-  set_zone_change_hook([](const char* name) {
-    ++calls;
-    EXPECT_STREQ(name, "KVLZONE");
-    ::setenv("KVLZONE", "/zone", 1);
-  });
-  unset_env("KVLZONE");
-  EXPECT_EQ(expand("$KVLZONE/a").text, "/zone/a");
-  EXPECT_EQ(calls, 1);
-  set_zone_change_hook(nullptr);
-}
 
 // Random texts over the expansion's alphabet: only the documented statuses,
 // the buffer untouched on error, and a result that is a normalised path.
@@ -55,20 +29,23 @@ TEST_F(ExpansionTest, RandomTextsKeepTheInvariants) {
     for (int i = 0; i < length; ++i) input.push_back(alphabet[random() % alphabet.size()]);
     const std::int32_t capacity = 1 + static_cast<std::int32_t>(random() % 24);
     if (input.size() + 1 > static_cast<std::size_t>(capacity)) continue;
-    const Expanded e = expand(input, capacity);
-    switch (e.status) {
+    std::string buffer(static_cast<std::size_t>(capacity), '\0');
+    std::memcpy(buffer.data(), input.c_str(), input.size() + 1);
+    const std::int32_t status = expand_path(buffer.data(), capacity);
+    const std::string text = buffer.c_str();
+    switch (status) {
       case kExpandOk:
       case kExpandUndefined:
-        EXPECT_LT(e.text.size(), static_cast<std::size_t>(capacity)) << input;
-        EXPECT_EQ(e.text.find('\\'), std::string::npos) << input;
-        EXPECT_EQ(e.text.find("//"), std::string::npos) << input;
+        EXPECT_LT(text.size(), static_cast<std::size_t>(capacity)) << input;
+        EXPECT_EQ(text.find('\\'), std::string::npos) << input;
+        EXPECT_EQ(text.find("//"), std::string::npos) << input;
         break;
       case kExpandSyntax:
       case kExpandTooSmall:
-        EXPECT_EQ(e.text, input);
+        EXPECT_EQ(text, input);
         break;
       default:
-        ADD_FAILURE() << input << " gave " << e.status;
+        ADD_FAILURE() << input << " gave " << status;
     }
   }
 }
