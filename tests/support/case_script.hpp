@@ -17,7 +17,7 @@
 //   bytes PATH VALUE...  the values alone | poke PATH OFFSET HEX (grows the file)
 //   cut PATH N           keeps the first N bytes (N < 0: drops the last -N)
 //   mkdir PATH | mkfifo PATH | remove PATH | exists PATH yes|no|dir
-//   size PATH N | read PATH TEXT|<none> | matches PATH REGEX (found in the file)
+//   size PATH N | read PATH TEXT|<none> | matches PATH REGEX (POSIX extended, found in the file)
 //   hex PATH HEX | at PATH OFFSET HEX   the file's bytes: all, or from OFFSET on
 //   same PATH PATH | dir PATH REGEX (matches its sorted "NAME:SIZE" words)
 //   capture | stdout TEXT [ERR]   standard output (and error) since "capture"
@@ -31,6 +31,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <regex.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +43,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,6 +153,14 @@ class CaseScript : public ::testing::Test {
     r += bytes_of(std::int32_t{x > 99998 ? -1001 : -1003}) + bytes_of(std::int16_t{1});
     return r.substr(0, point);
   }
+  // A POSIX extended REGEX found in the text, as the death tests match theirs.
+  static bool found(const std::string& text, const std::string& regex) {
+    regex_t re;
+    if (::regcomp(&re, regex.c_str(), REG_EXTENDED | REG_NOSUB) != 0) return false;
+    const bool hit = ::regexec(&re, text.c_str(), 0, nullptr, 0) == 0;
+    ::regfree(&re);
+    return hit;
+  }
   static std::string hex(const std::string& bytes) {
     std::string h;
     for (unsigned char b : bytes) h += {"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
@@ -206,7 +214,7 @@ class CaseScript : public ::testing::Test {
       EXPECT_EQ(std::filesystem::is_directory(p) ? "dir" : std::filesystem::exists(p) ? "yes" : "no", w.at(2));
     } else if (op == "size") EXPECT_EQ(file().size(), std::stoul(w.at(2)));
     else if (op == "read") EXPECT_EQ(shown(read_file(w.at(1))), w.at(2));
-    else if (op == "matches") EXPECT_TRUE(std::regex_search(file(), std::regex(w.at(2)))) << file();
+    else if (op == "matches") EXPECT_TRUE(found(file(), w.at(2))) << file();
     else if (op == "hex") EXPECT_EQ(hex(file()), w.at(2));
     else if (op == "at") EXPECT_EQ(hex(file()).substr(2 * std::stoul(w.at(2)), w.at(3).size()), w.at(3));
     else if (op == "same") EXPECT_EQ(file(), read_file(w.at(2)).value_or("<none>"));
@@ -216,7 +224,7 @@ class CaseScript : public ::testing::Test {
         names.insert(e.path().filename().string() + ":" + std::to_string(e.file_size()));
       std::string list;
       for (const std::string& n : names) list += (list.empty() ? "" : " ") + n;
-      EXPECT_TRUE(std::regex_search(list, std::regex(w.at(2)))) << list;
+      EXPECT_TRUE(found(list, w.at(2))) << list;
     } else if (op == "capture") ::testing::internal::CaptureStdout(), ::testing::internal::CaptureStderr();
     else if (op == "stdout") {
       EXPECT_EQ(::testing::internal::GetCapturedStdout(), w.at(1));
