@@ -1,20 +1,19 @@
 // The driver's cases kept as data: every case of data/*.cases runs as one
-// named test in a fresh suite environment, its commands in order (described
-// at the top of data/names.cases).
+// named test, its commands in order (the shared ones in
+// support/case_script.hpp, the driver's own at the top of data/names.cases).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 
 #include "driver/detail/message_tables.hpp"
+#include "driver/fatal_stop.hpp"
 #include "driver/level_tables.hpp"
 #include "driver/logical_units.hpp"
 #include "driver/message_text.hpp"
 #include "driver/record_files.hpp"
 #include "driver/record_stream.hpp"
-#include "suite_env.hpp"
-#include "support/case_rows.hpp"
+#include "support/case_script.hpp"
 #include "support/subprocess.hpp"
 
 namespace zt {
@@ -22,21 +21,21 @@ namespace {
 
 using test::Words;
 
-class DriverCases : public test::SuiteEnv, public ::testing::WithParamInterface<test::ScriptCase> {
+class DriverCases : public test::ScriptCases {
  protected:
-  // "@tmp" and "@txt" are the suite's two directories.
-  std::string at(std::string s) const {
-    for (const auto& [key, value] : {std::pair{"@tmp", tmp.path().string()}, std::pair{"@txt", txt_dir()}})
-      for (std::size_t i; (i = s.find(key)) != std::string::npos;) s.replace(i, 4, value);
-    return s;
-  }
-  static std::string numbered(int lines) {
-    std::string s;
-    for (int i = 1; i <= lines; ++i) s += "line " + std::to_string(i) + "\n";
-    return s;
+  // $TMP (KVLTMPDIR) is @/tmp, ?TXT (TXTPATH) @/txt; KVLLANG fr; no message
+  // texts read yet.
+  void SetUp() override {
+    ScriptCases::SetUp();
+    for (const char* d : {"tmp", "txt"}) std::filesystem::create_directories(path(d));
+    set_env("KVLTMPDIR", path("tmp"));
+    set_env("TXTPATH", path("txt"));
+    set_env("KVLLANG", "fr");
+    detail::reset_message_tables();
   }
   void TearDown() override {
     for (std::int32_t unit = 3; unit < 10; ++unit) close_unit(unit);
+    ScriptCases::TearDown();
   }
   // A float as the shortest text that reads back as the same float.
   static std::string f(float v) {
@@ -44,90 +43,42 @@ class DriverCases : public test::SuiteEnv, public ::testing::WithParamInterface<
     std::snprintf(text, sizeof text, "%.9g", v);
     return text;
   }
-  void run(const Words& w);
+  // A text as the driver shows it: its first 70 characters, trailing blanks dropped.
+  static std::string shown(std::string text) {
+    text.resize(std::min<std::size_t>(text.size(), 70));
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+  bool own(const Words& w) override;
 
-  std::string out_, err_;
   LevelTable table_;
 };
 
 std::int32_t num(const std::string& s) { return static_cast<std::int32_t>(std::stol(s)); }
-// The three floats from word i on.
-std::array<float, 3> xyz(const Words& w, std::size_t i) {
-  return {std::stof(w.at(i)), std::stof(w.at(i + 1)), std::stof(w.at(i + 2))};
-}
+const char* const kFaults[] = {"none",    "unreadable",   "unwritable", "disk-full", "not-record-file",
+                               "damaged", "short-record", "non-finite"};
 
-void DriverCases::run(const Words& raw) {
-  Words w;
-  for (const std::string& s : raw) w.push_back(at(s));
+bool DriverCases::own(const Words& w) {
   const std::string& op = w[0];
   std::string name = w.size() > 1 ? w[1] : "";  // blank-padded, as the driver passes names
   name.resize(80, ' ');
   const auto length = static_cast<std::int32_t>(name.size());
   std::int32_t ierr = -99;
   bool yes = false;
-  if (op == "exits") {  // the rest of the line, commands parted by ";", ends the process
-    const auto rest = [&] {
-      ::dup2(2, 1);  // standard output shown as errors
-      Words command;
-      for (auto it = raw.begin() + 3;; ++it) {
-        if (it != raw.end() && *it != ";") { command.push_back(*it); continue; }
-        run(command);
-        command.clear();
-        if (it == raw.end()) break;
-      }
-    };
-    EXPECT_EXIT(rest(), ::testing::ExitedWithCode(num(w.at(1))), w.at(2));
-  } else if (op == "env") ::setenv(w.at(1).c_str(), w.at(2).c_str(), 1);
-  else if (op == "text") test::write_text(w.at(1), w.at(2));
-  else if (op == "numbered") test::write_text(w.at(1), numbered(num(w.at(2))) + (w.size() > 3 ? w[3] : ""));
-  else if (op == "fill") {
-    const auto byte = static_cast<std::uint8_t>(std::stoul(w.at(3), nullptr, 16));
-    test::write_bytes(w.at(1), test::Bytes(std::stoul(w.at(2)), byte));
-  }
-  else if (op == "floats") {
-    test::Bytes b;
-    for (std::size_t i = 2; i < w.size(); ++i) {
-      const float f = std::stof(w[i]);
-      b.insert(b.end(), reinterpret_cast<const std::uint8_t*>(&f), reinterpret_cast<const std::uint8_t*>(&f) + 4);
-    }
-    test::write_bytes(w.at(1), b);
-  } else if (op == "points") {  // PATH SIZE then "sep", "zeros:N", "size:N" or x y z
-    std::vector<test::Bytes> records;
-    std::size_t size = std::stoul(w.at(2));
-    for (std::size_t i = 3; i < w.size(); ++i) {
-      if (w[i].rfind("size:", 0) == 0) size = std::stoul(w[i].substr(5));
-      else if (w[i] == "sep") records.push_back(test::separator(size));
-      else if (w[i].rfind("zeros:", 0) == 0) records.emplace_back(std::stoul(w[i].substr(6)), 0);
-      else {
-        const auto p = xyz(w, i);
-        records.push_back(test::point(p[0], p[1], p[2], size));
-        i += 2;
-      }
-    }
-    test::write_bytes(w[1], test::record_file(records));
-  } else if (op == "chop") {
-    test::Bytes b = test::read_bytes(w.at(1));
-    b.resize(b.size() - (w.size() > 2 ? std::stoul(w[2]) : 1));
-    test::write_bytes(w[1], b);
-  } else if (op == "poke") {  // PATH OFFSET HEX: the bytes from OFFSET on, the file grown if need be
-    test::Bytes b = test::read_bytes(w.at(1));
-    for (std::size_t at = std::stoul(w.at(2)), i = 0; i + 1 < w.at(3).size(); i += 2, ++at) {
-      b.resize(std::max(b.size(), at + 1));
-      b[at] = static_cast<std::uint8_t>(std::stoul(w[3].substr(i, 2), nullptr, 16));
-    }
-    test::write_bytes(w[1], b);
-  } else if (op == "write-records") {  // PATH then each record's length (bytes 1, 8, 15, ...)
+  if (op == "write-records") {  // PATH then each record's length (bytes 1, 8, 15, ...), "LxN" N of them
+    const bool faulty = w.size() > 3 && w[w.size() - 2] == "fault";  // ... fault KIND: how the writer fails
     RecordWriter writer;
-    EXPECT_TRUE(writer.create(w.at(1)));
-    for (std::size_t i = 2; i < w.size(); ++i) {
+    bool ok = writer.create(w.at(1));
+    for (std::size_t i = 2; ok && i + (faulty ? 2 : 0) < w.size(); ++i) {
       test::Bytes r(std::stoul(w[i]));
       for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<std::uint8_t>(k * 7 + 1);
-      EXPECT_TRUE(writer.write(r));
+      const std::size_t x = w[i].find('x');
+      for (std::size_t n = x == std::string::npos ? 1 : std::stoul(w[i].substr(x + 1)); ok && n > 0; --n)
+        ok = writer.write(r);
     }
-    EXPECT_TRUE(writer.close());
+    ok = ok && writer.close();
+    EXPECT_EQ(ok ? "ok" : std::string("fault ") + kFaults[static_cast<int>(writer.fault().fault)],
+              faulty ? "fault " + w.back() : "ok");
   } else if (op == "read-records") {  // PATH then "end N" (records), or [open-]fault KIND RECORD
-    const char* const kinds[] = {"none",    "unreadable",   "unwritable", "disk-full", "not-record-file",
-                                 "damaged", "short-record", "non-finite"};
     RecordReader reader;
     const bool opened = reader.open(w.at(1));
     test::Bytes head(12);
@@ -136,19 +87,9 @@ void DriverCases::run(const Words& raw) {
     while (opened && (s = reader.read(head, length)) == ReadStatus::kRecord) ++records;
     const RecordFaultInfo& f = reader.fault();
     EXPECT_EQ(s == ReadStatus::kEnd ? "end " + std::to_string(records)
-                                    : (opened ? "fault " : "open-fault ") + std::string(kinds[static_cast<int>(f.fault)]) +
+                                    : (opened ? "fault " : "open-fault ") + std::string(kFaults[static_cast<int>(f.fault)]) +
                                           " " + std::to_string(f.record) + " " + f.path,
               w.at(2) + " " + w.at(3) + (w.size() > 4 ? " " + w[4] + " " + w[1] : ""));
-  } else if (op == "remove") std::filesystem::remove(w.at(1));
-  else if (op == "mkdir") std::filesystem::create_directories(w.at(1));
-  else if (op == "present") EXPECT_EQ(std::filesystem::exists(w.at(1)) ? "yes" : "no", w.at(2));
-  else if (op == "same") EXPECT_EQ(test::read_bytes(w.at(1)), test::read_bytes(w.at(2)));
-  else if (op == "size") EXPECT_EQ(test::read_bytes(w.at(1)).size(), std::stoul(w.at(2)));
-  else if (op == "hex" || op == "head" || op == "at") {  // the whole file, its first bytes, or those from OFFSET
-    std::string hex;
-    for (std::uint8_t b : test::read_bytes(w.at(1))) hex += {"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
-    const std::string& want = w.at(op == "at" ? 3 : 2);
-    EXPECT_EQ(op == "hex" ? hex : hex.substr(op == "at" ? 2 * std::stoul(w[2]) : 0, want.size()), want);
   } else if (op == "file-exists") {
     file_exists(name.data(), length, yes);
     EXPECT_EQ(yes ? "yes" : "no", w.at(2));
@@ -168,11 +109,10 @@ void DriverCases::run(const Words& raw) {
   else if (op == "xyz") {  // UNIT then x y z, or "end"
     std::array<float, 3> p;
     if (!read_record_xyz(num(w.at(1)), p[0], p[1], p[2])) { EXPECT_EQ(w.at(2), "end"); }
-    else { EXPECT_EQ(p, xyz(w, 2)); }
+    else { EXPECT_EQ(p, (std::array<float, 3>{std::stof(w.at(2)), std::stof(w.at(3)), std::stof(w.at(4))})); }
   } else if (op == "read-all") {  // the record file on unit 3, to its end
     attach_record_input(3, w.at(1));
-    float x, y, z;
-    while (read_record_xyz(3, x, y, z)) {
+    for (float x, y, z; read_record_xyz(3, x, y, z);) {
     }
   } else if (op == "lines") {
     std::vector<std::string> lines;
@@ -184,14 +124,30 @@ void DriverCases::run(const Words& raw) {
     for (std::size_t i = 4; i + 1 < w.size(); i += 2) pts.push_back({std::stof(w[i]), std::stof(w[i + 1])});
     write_contour(static_cast<std::int32_t>(pts.size()), pts.data(), std::stof(w.at(2)), num(w.at(1)), ierr);
     EXPECT_EQ(ierr, num(w.at(3)));
-  } else if (op == "chtext") {  // NAME N [TEXT]
-    const std::string text = chtext(w.at(1), num(w.at(2)));
-    if (w.size() > 3) { EXPECT_EQ(text, w[3]); }
-  } else if (op == "message" || op == "message-e") {  // N TEXT, through an 80-byte buffer
-    char buffer[80];
+  } else if (op == "chtext" || op == "message" || op == "message-e") {  // NAME|N [N] [TEXT]
+    std::string text(80, ' ');
     std::int32_t n = 0;
-    (op == "message" ? message_text : message_text_e)(num(w.at(1)), buffer, 80, n);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), w.at(2));
+    if (op == "chtext") text = chtext(w.at(1), num(w.at(2)));
+    else (op == "message" ? message_text : message_text_e)(num(w.at(1)), text.data(), 80, n), text.resize(n);
+    if (w.size() > (op == "chtext" ? 3u : 2u)) { EXPECT_EQ(text, shown(w.back())); }
+  } else if (op == "chtext-into") {  // NAME N CAP LENGTH BUFFER: the whole buffer
+    std::string buffer(std::stoul(w.at(3)), '?');
+    std::int32_t n = -1;
+    chtext(name.data(), length, num(w.at(2)), buffer.data(), num(w[3]), n);
+    EXPECT_EQ(n, num(w.at(4)));
+    EXPECT_EQ(buffer, w.at(5));
+  } else if (op == "stop-text" || op == "fatal-stop") {  // TEXT|ROUTINE VALUES PIECE... ("+": inserted)
+    std::vector<std::int32_t> values;
+    for (const std::string& v : test::Parts(w.at(2), ',')) if (v != "-") values.push_back(num(v));
+    std::vector<StopPiece> p;
+    for (std::size_t i = 3; i < w.size(); ++i)
+      p.push_back(w[i][0] == '+' ? stop_inserted(std::string_view(w[i]).substr(1)) : stop_template(w[i]));
+    p.resize(3, stop_template(""));
+    if (op == "stop-text") EXPECT_EQ(fatal_stop_text({p[0], p[1], p[2]}, values), w[1]);
+    else fatal_stop(w[1], {p[0], p[1], p[2]}, values);
+  } else if (op == "fatal-stop-buffer") {  // ROUTINE VALUE MESSAGE
+    const std::int32_t value = num(w.at(2)), rl = length, ml = static_cast<std::int32_t>(w.at(3).size()), count = 1;
+    fatal_stop(name.data(), rl, w[3].c_str(), ml, &value, count);
   } else if (op == "scan") {  // PATH then Z:FIRST-LAST of each level, on unit 3
     close_unit(3);
     attach_record_input(3, w.at(1));
@@ -216,20 +172,17 @@ void DriverCases::run(const Words& raw) {
     EXPECT_EQ(xs, expected);
   } else if (op == "position") EXPECT_EQ(record_position(3), num(w.at(1)));
   else if (op == "reset-messages") detail::reset_message_tables();
-  else if (op == "zonetool") {  // STATUS STDIN ARGS...: the built zonetool
-    test::write_text(tmp.file("stdin"), w.at(2));
+  else if (op == "zonetool") {  // STATUS STDIN ARGS...: the built zonetool, its output in tmp/out and tmp/err
+    write_file("tmp/in", w.at(2));
     std::string cmd = test::zonetool_path();
     for (std::size_t i = 3; i < w.size(); ++i) cmd += " " + w[i];
-    const test::CommandRun r = test::run_command(cmd + " <" + tmp.file("stdin") + " 2>" + tmp.file("stderr"));
-    EXPECT_EQ(r.status, num(w.at(1)));
-    out_ = r.out;
-    err_ = test::read_text(tmp.file("stderr"));
-  } else if (op == "out") EXPECT_EQ(out_, w.at(1));
-  else if (op == "err") EXPECT_NE(err_.find(w.at(1)), std::string::npos) << err_;
-  else ADD_FAILURE() << "unknown command " << op;
+    cmd += " <" + path("tmp/in") + " >" + path("tmp/out") + " 2>" + path("tmp/err");
+    EXPECT_EQ(test::run_command(cmd).status, num(w.at(1)));
+  } else return false;
+  return true;
 }
 
-TEST_P(DriverCases, Run) { test::run_script(GetParam(), [this](const Words& w) { run(w); }); }
+TEST_P(DriverCases, Run) { run_case(); }
 
 INSTANTIATE_TEST_SUITE_P(Data, DriverCases,
                          ::testing::ValuesIn(test::load_script_cases({"names", "messages", "zonetool", "levels", "records"})),

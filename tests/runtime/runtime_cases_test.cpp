@@ -1,19 +1,15 @@
 // The runtime's cases kept as data: every case of data/*.cases runs as one
-// named test in a fresh RuntimeTest, its commands in order (described at the
-// top of data/expansion.cases).
+// named test, its commands in order (the shared ones in
+// support/case_script.hpp, the runtime's own at the top of
+// data/expansion.cases).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <sstream>
 
-#include "runtime/detail/runtime_state.hpp"
-#include "runtime/diagnostics.hpp"
 #include "runtime/dynamic_storage.hpp"
 #include "runtime/environment.hpp"
 #include "runtime/error_report.hpp"
@@ -21,64 +17,35 @@
 #include "runtime/progress.hpp"
 #include "runtime/record_readers.hpp"
 #include "runtime/tracked_alloc.hpp"
-#include "runtime_fixture.hpp"
-#include "support/case_rows.hpp"
-#include "support/record_bytes.hpp"
+#include "support/case_script.hpp"
 
 namespace zt {
 namespace {
 
-using test::ScriptCase;
 using test::Words;
 
-class RuntimeCases : public testing::RuntimeTest, public ::testing::WithParamInterface<ScriptCase> {
+int hook_calls = 0;  // of the case's zone change hook
+
+class RuntimeCases : public test::ScriptCases {
  protected:
-  // "@" before "/" or at the end of a word is the test directory (a relative
-  // path lies in it), "<pid>" this process's id, "<serial>" the serial of the
-  // last tracked block, "<maximum>" the permanent maximum the case set,
-  // "{N*TEXT}" TEXT N times.
-  std::string at(const std::string& s) const {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i)
-      out += s[i] == '@' && (i + 1 == s.size() || s[i + 1] == '/') ? dir_ : s.substr(i, 1);
-    const std::pair<const char*, std::string> named[] = {{"<pid>", std::to_string(::getpid())},
-                                                         {"<serial>", std::to_string(tracked_counters().next_serial - 1)},
+  // "<serial>" is the serial of the last tracked block, "<maximum>" the
+  // permanent maximum the case set.
+  void rewrite(std::string& out) const override {
+    const std::pair<const char*, std::string> named[] = {{"<serial>", std::to_string(tracked_counters().next_serial - 1)},
                                                          {"<maximum>", std::to_string(maximum_)}};
     for (const auto& [key, value] : named)
       for (std::size_t i; (i = out.find(key)) != std::string::npos;) out.replace(i, std::strlen(key), value);
-    for (std::size_t b = out.find('{'); b != std::string::npos; b = out.find('{', b + 1)) {
-      const std::size_t star = out.find_first_not_of("0123456789", b + 1), e = out.find('}', b);
-      if (star == b + 1 || star == std::string::npos || out[star] != '*' || e == std::string::npos) continue;
-      std::string text;
-      for (int n = std::stoi(out.substr(b + 1, star - b - 1)); n > 0; --n) text += out.substr(star + 1, e - star - 1);
-      out.replace(b, e - b + 1, text);
-    }
-    return out;
   }
-  std::string in_dir(const std::string& s) const { return (std::filesystem::path(dir_) / at(s)).string(); }
   static std::string shown(const char* text) { return text ? text : "<none>"; }
-  static std::string shown(const std::optional<std::string>& text) { return text.value_or("<none>"); }
-  // The next unchecked diagnostic of a kind.
-  void next(const std::vector<std::string>& list, std::size_t& seen, const std::string& expected) {
-    ASSERT_LT(seen, list.size()) << "no more diagnostics";
-    EXPECT_EQ(list[seen++], expected);
-  }
-  // "N": exactly N, "N+": at least N.
-  static void count(std::size_t n, const std::string& expected) {
-    if (expected.back() == '+') { EXPECT_GE(n, std::stoul(expected)); }
-    else { EXPECT_EQ(n, std::stoul(expected)); }
-  }
-  void run(const Words& w);
-
-  template <class T>  // as the files hold it: the test host is little-endian
-  static std::string bytes_of(T v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
+  using CaseScript::shown;
+  bool own(const Words& w) override;
+  void TearDown() override { set_zone_change_hook(nullptr), ScriptCases::TearDown(); }
 
   char out_[600] = "stale";
   std::unique_ptr<CKvlBinaryResFileReader> reader_;
   std::vector<std::string> messages_;
   std::size_t messages_seen_ = 0;
   ConfigTable table_;
-  std::size_t warnings_seen_ = 0, fatals_seen_ = 0;
   std::unique_ptr<DynamicStorage, void (*)(DynamicStorage*)> arena_{nullptr, ds_destroy};
   TrackedCounters counted_{};
   std::uint64_t maximum_ = 0;  // as the case set it
@@ -87,28 +54,16 @@ class RuntimeCases : public testing::RuntimeTest, public ::testing::WithParamInt
   void* block(const std::string& name) { return name == "local" ? &local_ : blocks_[name]; }
 };
 
-void RuntimeCases::run(const Words& raw) {
-  Words w;
-  for (const std::string& s : raw) w.push_back(at(s));
+bool RuntimeCases::own(const Words& w) {
   const std::string& op = w[0];
   const auto status = [&](std::size_t i) { return static_cast<std::int32_t>(std::stol(w.at(i))); };
   std::int32_t s = 0;
-  if (op == "env") set_env(w.at(1), w.at(2));
-  else if (op == "unenv") unset_env(w.at(1));
-  else if (op == "file") write_file(w.at(1), w.at(2));
-  else if (op == "config") write_file("home/config/environ.cfg", w.at(1));  // the installation's own
-  else if (op == "mkdir") std::filesystem::create_directories(in_dir(w.at(1)));
-  else if (op == "remove") std::filesystem::remove(in_dir(w.at(1)));
-  else if (op == "exists") {
-    const std::string p = in_dir(w.at(1));
-    EXPECT_EQ(std::filesystem::is_directory(p) ? "dir" : std::filesystem::exists(p) ? "yes" : "no", w.at(2));
-  } else if (op == "read") EXPECT_EQ(shown(read_file(w.at(1))), w.at(2));
-  else if (op == "expand") {  // in place, in a buffer of the given capacity
+  if (op == "expand") {  // in place, in a buffer of the given capacity
     const std::int32_t capacity = status(2);
     std::string buffer(static_cast<std::size_t>(capacity), '\0');
     std::memcpy(buffer.data(), w[1].c_str(), std::min(w[1].size() + 1, buffer.size()));
-    EXPECT_EQ(expand_path(buffer.data(), capacity), status(3));
-    EXPECT_EQ(std::string(buffer.c_str()), w.at(4));
+    EXPECT_EQ(expand_path(w[1] == "<null>" ? nullptr : buffer.data(), capacity), status(3));
+    if (w.size() > 4) { EXPECT_EQ(std::string(buffer.c_str()), w[4]); }
   } else if (op == "name") {  // the name's first LEN bytes into the case's buffer, said to hold CAP
     expand_name(w[1].c_str(), status(2), out_, status(3), s);
     EXPECT_EQ(s, status(4));
@@ -127,57 +82,51 @@ void RuntimeCases::run(const Words& raw) {
   } else if (op == "load") {  // the files, in order, into a fresh table
     table_.clear();
     for (std::size_t i = 1; i + 1 < w.size(); ++i)
-      EXPECT_EQ(load_messages(in_dir(w[i]), table_) ? "yes" : "no", w.back());
+      EXPECT_EQ(load_messages(path(w[i]), table_) ? "yes" : "no", w.back());
   } else if (op == "value") EXPECT_EQ(shown(table_.value(w.at(1), w.at(2))), w.at(3));
   else if (op == "value-cut") EXPECT_LE(table_.value(w.at(1), w.at(2)).value_or("").size(), kMaxResolvedValue);
   else if (op == "origin") EXPECT_EQ(table_.origin(w.at(1), w.at(2)), w.at(3));
   else if (op == "installed-origin") EXPECT_EQ(configuration().origin(w.at(1), w.at(2)), w.at(3));
   else if (op == "environment") load_environment();
   else if (op == "reset") detail::reset_runtime_state();
-  else if (op == "trace") {
-    ASSERT_FALSE(traces.empty());
-    EXPECT_EQ(w.at(1) == "first" ? traces.front() : traces.back(), w.at(2));
-  } else if (op == "traces") {  // how many start with PREFIX
-    const auto starts = [&](const std::string& t) { return t.rfind(w.at(1), 0) == 0; };
-    count(std::count_if(traces.begin(), traces.end(), starts), w.at(2));
-  } else if (op == "variable") EXPECT_EQ(shown(get_variable(w.at(1).c_str())), w.at(2));
+  else if (op == "variable") EXPECT_EQ(shown(get_variable(w.at(1).c_str())), w.at(2));
   else if (op == "getenv") EXPECT_EQ(shown(std::getenv(w.at(1).c_str())), w.at(2));
   else if (op == "installdir") EXPECT_EQ(detail::installation_directory_from(w.at(1)), w.at(2));
   else if (op == "tempdir") EXPECT_EQ(shown(temp_directory()), w.at(1));
-  else if (op == "records") {  // PATH then each record: floats, "iN" int32, "sN" int16
-    std::vector<std::string> records;
-    for (std::size_t i = 2; i < w.size(); ++i) {
-      std::string r, v;
-      for (std::stringstream values(w[i] == "-" ? "" : w[i]); std::getline(values, v, ',');)
-        r += v[0] == 'i' ? bytes_of(static_cast<std::int32_t>(std::stol(v.substr(1))))
-             : v[0] == 's' ? bytes_of(static_cast<std::int16_t>(std::stoi(v.substr(1)))) : bytes_of(std::stof(v));
-      records.push_back(r);
+  else if (op == "zone-hook") {  // VALUE: a zone change hook sets KVLZONE to VALUE | zone-hook-calls N
+    static std::string value;
+    value = w.at(1), hook_calls = 0;
+    set_zone_change_hook([](const char* name) { ++hook_calls, ::setenv(name, value.c_str(), 1); });
+  } else if (op == "zone-hook-calls") EXPECT_EQ(hook_calls, status(1));
+  else if (op == "chain") {  // PREFIX N END [twice]: PREFIXi is $PREFIX(i+1) (twice over) for i < N, PREFIXN is END
+    for (int i = 0, n = std::stoi(w.at(2)); i <= n; ++i) {
+      const std::string next = "$" + w[1] + std::to_string(i + 1);
+      set_env(w[1] + std::to_string(i), i == n ? w.at(3) : w.size() > 4 ? next + next : next);
     }
-    write_file(w.at(1), test::segmented_record_file(records));
-  } else if (op == "poke") {  // PATH OFFSET BYTE
-    std::string bytes = *read_file(w.at(1));
-    bytes.at(std::stoul(w.at(2))) = static_cast<char>(std::stoi(w.at(3)));
-    write_file(w[1], bytes);
-  } else if (op == "cut") write_file(w.at(1), read_file(w.at(1))->substr(0, std::stoul(w.at(2))));
-  else if (op == "reader") {  // PATH STATUS [unlocked]: a new points reader, opened
+  }
+  else if (op == "socket") {  // PATH: a socket file
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path(w.at(1)).c_str(), sizeof addr.sun_path - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+  } else if (op == "reader") {  // PATH STATUS [unlocked]: a new points reader, opened
     reader_ = std::make_unique<CKvlBinaryResFileReader>(w.size() > 3);
     const auto collect = [](void* self, const char* text) {
       static_cast<RuntimeCases*>(self)->messages_.emplace_back(text);
     };
     reader_->setMessageHandler(collect, this);
-    EXPECT_EQ(reader_->openPoints(in_dir(w.at(1)).c_str()), status(2));
+    EXPECT_EQ(reader_->openPoints(w.at(1) == "<null>" ? nullptr : path(w[1]).c_str()), status(2));
   } else if (op == "get") {  // the reader's NAME is VALUE
     const std::map<std::string, std::function<double()>> get = {
-        {"isOpen", [&] { return reader_->isOpen(); }},
-        {"recordSize", [&] { return reader_->recordSize(); }},
-        {"recordCount", [&] { return reader_->recordCount(); }},
-        {"hasCode", [&] { return reader_->hasCode(); }},
-        {"hasFlag", [&] { return reader_->hasFlag(); }},
-        {"headerValue", [&] { return reader_->headerValue(); }},
-        {"headerCount", [&] { return reader_->headerCount(); }},
-        {"recordsRead", [&] { return reader_->recordsRead(); }},
-        {"tell", [&] { return reader_->tell(); }},
-        {"pendingLength", [&] { return reader_->pendingLength(); }}};
+        {"isOpen", [&] { return reader_->isOpen(); }}, {"recordSize", [&] { return reader_->recordSize(); }},
+        {"recordCount", [&] { return reader_->recordCount(); }}, {"hasCode", [&] { return reader_->hasCode(); }},
+        {"hasFlag", [&] { return reader_->hasFlag(); }}, {"headerValue", [&] { return reader_->headerValue(); }},
+        {"headerCount", [&] { return reader_->headerCount(); }}, {"tell", [&] { return reader_->tell(); }},
+        {"recordsRead", [&] { return reader_->recordsRead(); }}, {"close", [&] { return reader_->close(); }},
+        {"pendingLength", [&] { return reader_->pendingLength(); }}, {"seek", [&] { return reader_->seek(0, 0); }},
+        {"readBytes", [&] { return reader_->readBytes(nullptr, 1); }}};
     EXPECT_EQ(get.at(w.at(1))(), std::stod(w.at(2)));
   } else if (op == "seek") EXPECT_EQ(reader_->seekToPoint(std::stol(w.at(1))), status(2));
   else if (op == "point") {  // N [X Y Z [CODE|- FLAG]] from (5, 6, 7), code 9, flag 9
@@ -194,13 +143,20 @@ void RuntimeCases::run(const Words& raw) {
     if (with_code) { EXPECT_EQ(code, status(5)); }
     if (with_flag) { EXPECT_EQ(flag, status(6)); }
   } else if (op == "reader-message") {  // the next message of the reader starts with TEXT
-    ASSERT_LT(messages_seen_, messages_.size());
-    EXPECT_EQ(messages_[messages_seen_++].rfind(w.at(1), 0), 0u) << messages_[messages_seen_ - 1];
+    const std::string next = messages_seen_ < messages_.size() ? messages_[messages_seen_++] : "<none>";
+    EXPECT_EQ(next.rfind(w.at(1), 0), 0u) << next;
   } else if (op == "reader-messages") EXPECT_EQ(messages_.size(), std::stoul(w.at(1)));
   else if (op == "progress") {  // TOTAL CURRENT then the bytes written to standard output
     ::testing::internal::CaptureStdout();
     progress(status(1), status(2));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), w.at(3));
+  } else if (op == "report" && w.at(1) == "fatal") {
+    report_fatal(status(2), w.at(3).data(), static_cast<std::int32_t>(w[3].size()));
+  } else if (op == "report" && w.at(1) == "why") {  // STATUS then texts the reason holds (none: empty)
+    std::string reason = "stale";
+    EXPECT_EQ(report_begin(nullptr, reason), status(2));
+    if (w.size() == 3) { EXPECT_EQ(reason, ""); }
+    for (std::size_t i = 3; i < w.size(); ++i) EXPECT_NE(reason.find(w[i]), std::string::npos) << reason;
   } else if (op == "report") {  // begin|status|message TEXT|- STATUS, or end|mark-empty STATUS
     const char* text = w.size() > 3 && w[2] != "-" ? w[2].c_str() : nullptr;
     const auto n = static_cast<std::int32_t>(text ? w[2].size() : 0);
@@ -210,12 +166,6 @@ void RuntimeCases::run(const Words& raw) {
               status(w.size() - 1));
   } else if (op == "progress-value") EXPECT_GT(progress_value(status(1), status(2)), -1);
   else if (op == "progress-finish") EXPECT_EQ(progress_finish(), status(1));
-  else if (op == "capture") ::testing::internal::CaptureStdout(), ::testing::internal::CaptureStderr();
-  else if (op == "stdout") {  // TEXT [STDERR]
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), w.at(1));
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    if (w.size() > 2) { EXPECT_EQ(err, w[2]); }
-  } else if (op == "default-handlers") set_warning_handler(nullptr), set_trace_handler(nullptr);
   else if (op == "diagnose") (w.at(1) == "warning" ? diagnose_warning : diagnose_trace)(w.at(2));
   else if (op == "quiet") set_diagnostics_quiet(w.at(1) == "on");
   else if (op == "to-stdout") set_diagnostics_to_stdout(w.at(1) == "on");
@@ -253,18 +203,11 @@ void RuntimeCases::run(const Words& raw) {
   } else if (op == "arena-at") {  // HANDLE then <none>, "?" (something) or the string there
     const auto* p = static_cast<const char*>(ds_deref(arena_.get(), status(1)));
     EXPECT_EQ(!p ? "<none>" : w.at(2) == "?" ? "?" : std::string(p), w.at(2));
-  } else if (op == "warning-start") {
-    ASSERT_FALSE(warnings.empty());
-    EXPECT_EQ(warnings.back().rfind(w.at(1), 0), 0u) << warnings.back();
-  } else if (op == "warning") next(warnings, warnings_seen_, w.at(1));
-  else if (op == "fatal") next(fatals, fatals_seen_, w.at(1));
-  else if (op == "warnings") count(warnings.size(), w.at(1));
-  else if (op == "fatals") count(fatals.size(), w.at(1));
-  else if (op == "clear") warnings.clear(), fatals.clear(), warnings_seen_ = fatals_seen_ = 0;
-  else ADD_FAILURE() << "unknown command " << op;
+  } else return false;
+  return true;
 }
 
-TEST_P(RuntimeCases, Run) { test::run_script(GetParam(), [this](const Words& w) { run(w); }); }
+TEST_P(RuntimeCases, Run) { run_case(); }
 
 INSTANTIATE_TEST_SUITE_P(Data, RuntimeCases,
                          ::testing::ValuesIn(test::load_script_cases(
