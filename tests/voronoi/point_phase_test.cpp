@@ -1,9 +1,6 @@
-// The point phase. Its partly sorted order against a fully random one: the
-// same diagram, node for node (position and clearance) and edge for edge
-// (the two sites on each); only the numbering of the records may differ,
-// and, where four or more sites are cocircular, which of them the
-// zero-length edges between the coinciding nodes separate. The nearest-point
-// search (grid and quadtree) and the walk through a finished diagram against
+// The point phase (its partly sorted order against a fully random one, and
+// the walk through a finished diagram, are checked on the rows of
+// data/point_sets.txt). The nearest-point search (grid and quadtree) against
 // brute force: the least squared distance, compared exactly, with ties
 // (lattices, blocks) and coincident queries. Looking a few insertions ahead
 // (draws, searches, prefetch walks) may not change a diagram: on an input
@@ -27,121 +24,9 @@
 #include "support/subprocess.hpp"
 #include "vd_test_util.hpp"
 #include "voronoi/detail/nearest_search.hpp"
-#include "voronoi/detail/nearest_walk.hpp"
 
 namespace zt::test {
 namespace {
-
-struct Diagram {
-  std::vector<std::array<double, 3>> nodes;       // x, y, r of the live nodes, sorted
-  std::vector<std::array<std::int32_t, 4>> edges;  // the two sites (type, index), sorted
-};
-
-// Nodes closer than this (relative to the extent) are one point of the
-// diagram: the nodes of a cocircular group, up to rounding.
-constexpr double kSameNode = 1e-9;
-
-Diagram Capture() {
-  Diagram d;
-  double extent = 1.0;
-  for (std::int32_t i = 0; i < VD_GetNodeCount(); ++i) {
-    const VD_NodeInfo n = VD_GetNode(i);
-    if (!n.live) continue;
-    d.nodes.push_back({n.x, n.y, n.r});
-    extent = std::max({extent, std::fabs(n.x), std::fabs(n.y)});
-  }
-  for (std::int32_t i = 0; i < VD_GetEdgeCount(); ++i) {
-    const VD_EdgeInfo e = VD_GetEdge(i);
-    if (!e.live) continue;
-    const VD_NodeInfo a = VD_GetNode(e.n1), b = VD_GetNode(e.n2);
-    if (std::hypot(a.x - b.x, a.y - b.y) <= kSameNode * extent) continue;
-    std::array<std::int32_t, 4> s{e.ltype, e.lft, e.rtype, e.rgt};
-    if (std::make_pair(s[0], s[1]) > std::make_pair(s[2], s[3])) s = {e.rtype, e.rgt, e.ltype, e.lft};
-    d.edges.push_back(s);
-  }
-  std::sort(d.nodes.begin(), d.nodes.end());
-  std::sort(d.edges.begin(), d.edges.end());
-  return d;
-}
-
-// Inputs in the language of ParseSites; the walk is tried on those without
-// segments.
-const NamedList kInputs[] = {
-    {"Uniform", "uniform 3000 7 1000"},
-    {"Clustered", "clustered 3000 3"},
-    {"HalfClustered", "uniform 1500 4 1000; uniform 1500 5 1"},
-    {"LatticeCocircular", "lattice 40 1"},
-    {"DiceTies", "dice 2000 5 60"},
-    {"BlocksWithTies", "blocks 3000 9 40"},
-    {"Collinear", "collinear 500 3"},
-    {"StarPolygon", "burst 600 100 40 1"},
-};
-
-Diagram Compute(const Sites& input, bool presorted) {
-  vd::Vd().presortPointOrder = presorted;
-  Store(input);
-  EXPECT_TRUE(input.segs.empty() ? ComputePoints() : ComputeSegments());
-  vd::Vd().presortPointOrder = true;
-  return Capture();
-}
-
-// The walk from random sites to queries at random, at midpoints of two
-// points and on points ends at the least squared distance over the sites.
-void ExpectWalksEndAtTheNearestSite() {
-  vd::Engine& g = vd::Vd();
-  std::vector<std::int32_t> sites;
-  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-  for (std::int32_t i = 0; i < g.points.count; ++i) {
-    const vd::PointRecord& p = g.points[i];
-    if (p.vd < 0 || p.deleted) continue;
-    sites.push_back(i);
-    if (i >= 2 && i < g.points.count - 2)
-      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-  }
-  std::mt19937 rng(17);
-  std::uniform_int_distribution<std::size_t> pick(0, sites.size() - 1);
-  std::uniform_real_distribution<double> ux(x0, x1), uy(y0, y1);
-  int coincident = 0;
-  for (int k = 0; k < 600; ++k) {
-    const vd::PointRecord& a = g.points[sites[pick(rng)]];
-    const vd::PointRecord& b = g.points[sites[pick(rng)]];
-    vd::PointRecord q{};
-    q.vd = q.node = q.arc = q.tag = vd::kNone;
-    if (k % 3 == 0) q.x = ux(rng), q.y = uy(rng);
-    else if (k % 3 == 1) q.x = 0.5 * (a.x + b.x), q.y = 0.5 * (a.y + b.y);
-    else q.x = a.x, q.y = a.y;
-    // The query is a record past every site, outside the diagram.
-    const std::int32_t p = g.points.Append(q, vd::kSiteGrowth);
-    const vd::Nearest walked = vd::WalkToNearest(sites[pick(rng)], p);
-    const vd::Nearest scanned = vd::ScanNearest(p);
-    --g.points.count;
-    ASSERT_GE(walked.point, 0) << k;
-    EXPECT_EQ(walked.dist2, scanned.dist2) << "query " << k << " at " << q.x << ", " << q.y;
-    coincident += walked.dist2 <= vd::kCoincidentDist2;
-  }
-  EXPECT_GE(coincident, 200);
-}
-
-class PointPhase : public ::testing::TestWithParam<NamedList> {};
-
-TEST_P(PointPhase, PresortedOrderGivesTheDiagramOfARandomOneAndWalksFindTheNearest) {
-  const Sites input = ParseSites(GetParam().list);
-  const Diagram random = Compute(input, false);
-  const Diagram presorted = Compute(input, true);
-  ASSERT_EQ(presorted.nodes.size(), random.nodes.size());
-  ASSERT_EQ(presorted.edges, random.edges);
-  // Circumcentres are computed from their sites in index order, so the same
-  // node comes out the same whatever the order; nodes of cocircular groups
-  // coincide up to rounding.
-  double extent = 1.0;
-  for (const auto& n : random.nodes) extent = std::max({extent, std::fabs(n[0]), std::fabs(n[1])});
-  for (std::size_t i = 0; i < random.nodes.size(); ++i)
-    for (int k = 0; k < 3; ++k)
-      ASSERT_NEAR(presorted.nodes[i][k], random.nodes[i][k], kSameNode * extent) << "node " << i;
-  if (input.segs.empty()) ExpectWalksEndAtTheNearestSite();
-}
-
-INSTANTIATE_TEST_SUITE_P(Inputs, PointPhase, ::testing::ValuesIn(kInputs), NamedListName);
 
 struct SearchRun {
   int lookups = 0;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,6 +103,7 @@ inline Contour RandomSimplePolygon(int n, std::uint32_t seed) {
 //   ring n r               n points evenly on the circle of radius r about the origin
 //   neardup n seed [d]     n pairs of points d (default 1e-12) apart in the unit square
 //   jitter seed k          moves every coordinate so far by up to k ulps
+//   shuffle seed           stores the points and the segments so far in a random order
 // Closed contours, reversed when preceded by "rev":
 //   poly x y x y ...                  the given points
 //   star n seed [cx cy rmin rmax]     Star (default 0.5 0.5 0.2 0.45)
@@ -174,6 +176,15 @@ inline Sites ParseSites(const std::string& text) {
         s.Add(x, y);
         s.Add(x + arg(2, 1e-12), y);
       }
+    } else if (w[0] == "shuffle") {
+      std::mt19937 order(static_cast<std::uint32_t>(n));
+      std::vector<int> to(s.pts.size());
+      std::iota(to.begin(), to.end(), 0);
+      std::shuffle(to.begin(), to.end(), order);
+      const std::vector<Pt> pts = s.pts;
+      for (std::size_t i = 0; i < to.size(); ++i) s.pts[to[i]] = pts[i];
+      for (auto& seg : s.segs) seg[0] = to[seg[0]], seg[1] = to[seg[1]];
+      std::shuffle(s.segs.begin(), s.segs.end(), order);
     } else if (w[0] == "jitter") {
       std::mt19937 jitter(static_cast<std::uint32_t>(n));
       std::uniform_int_distribution<int> ulp(-static_cast<int>(a.at(1)), static_cast<int>(a.at(1)));
@@ -318,12 +329,5 @@ inline std::vector<double> Snapshot() {
   }
   return v;
 }
-
-// A parameterised test's input: a row name and a text of ParseSites.
-struct NamedList {
-  const char* name;
-  const char* list;
-};
-inline std::string NamedListName(const ::testing::TestParamInfo<NamedList>& info) { return info.param.name; }
 
 }  // namespace zt::test
