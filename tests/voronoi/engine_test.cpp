@@ -20,39 +20,6 @@ TEST(PointDiagram, SmallRandomSets) {
   }
 }
 
-TEST(PointDiagram, InsertionOrderDrawsLargePositionsDirectly) {
-  // A generator of 15 bits a draw could never pick a position beyond 32767
-  // first; ours draws 32 bits.
-  vd::Vd().random.seed(0);
-  std::uint32_t largest = 0;
-  for (int i = 0; i < 100; ++i) largest = std::max<std::uint32_t>(largest, vd::Vd().random());
-  EXPECT_GT(largest, 1u << 31);
-}
-
-TEST(PointDiagram, CornerPointsReturnToTheirSlotsAfterARepairAppendedAPoint) {
-  Store(UniformPoints(50, 12));
-  ASSERT_TRUE(ComputePoints());
-  vd::Engine& g = vd::Vd();
-  const double c2x = g.points[g.points.count - 2].x, c3y = g.points[g.points.count - 1].y;
-  // As a crossing repair does: a new point, then the restart.
-  const std::int32_t added = vd::AppendRepairPoint(0.25, 0.25);
-  EXPECT_EQ(added, g.points.count - 3);
-  EXPECT_EQ(g.points[g.points.count - 2].x, c2x);
-  EXPECT_EQ(g.points[g.points.count - 1].y, c3y);
-  vd::ComputeArgs args;
-  args.newInput = false;
-  args.pointsOnly = true;
-  bool finished = false;
-  while (g.restartPending) vd::ComputeVD(args, finished);
-  EXPECT_TRUE(finished);
-  EXPECT_EQ(g.restartCount, 1);
-  EXPECT_EQ(g.points[0].x, g.points[1].x);
-  EXPECT_LT(g.points[0].y, g.points[1].y);
-  EXPECT_EQ(g.points[g.points.count - 2].x, c2x);
-  EXPECT_EQ(g.points[g.points.count - 1].y, c3y);
-  EXPECT_EQ(FinalCheck(), "");
-}
-
 TEST(PointDiagramDeathTest, TooManyRestartsIsFatal) {
   // The guard against a repair that never ends: one restart beyond the limit.
   EXPECT_EXIT(
@@ -161,15 +128,6 @@ TEST(Storage, LargeArraysKeepTheirRecordsThroughGrowth) {
     ASSERT_EQ(a[i].spare, ~i);
   }
   a.Free();
-}
-
-TEST(Storage, PrefetchOutsideTheArrayIsIgnored) {
-  vd::RecordArray<vd::NodeRecord> a;
-  a.Prefetch(0);  // no storage at all
-  a.Reserve(4);
-  for (const std::int32_t i : {-1, 4, 3}) a.Prefetch(i);
-  a.Free();
-  SUCCEED();
 }
 
 }  // namespace

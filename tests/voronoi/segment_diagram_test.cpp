@@ -303,7 +303,8 @@ TEST_P(Diagrams, KeepTheInvariantsAndTheExpectations) {
   const auto compute = [&] { return s.segs.empty() ? ComputePoints() : ComputeSegments(); };
   Store(s);
   vd::Vd().presortPointOrder = k.num("random", 0) == 0;
-  std::string error = CheckedCompute(s.segs.empty(), int(k.num("every", 1)), k.num("brute", 1) != 0, int(k.num("allUpTo", 0)));
+  std::string error = CheckedCompute(s.segs.empty(), int(k.num("every", 1)), k.num("brute", 1) != 0, int(k.num("allUpTo", 0)),
+                                     k.has("clean"));
   vd::Vd().presortPointOrder = true;
   if (k.num("computed", 1) == 0) {
     EXPECT_EQ(error, "not computed");

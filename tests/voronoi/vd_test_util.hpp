@@ -293,8 +293,10 @@ inline std::string FinalCheck(bool bruteForce = true) {
 
 // Computes the stored sites with the checker (local emptiness) after
 // insertions (every `every`-th, each of the first `allUpTo`; none for 0) and
-// in full at the end: "" or the first error.
-inline std::string CheckedCompute(bool pointsOnly = true, int every = 1, bool bruteForce = true, int allUpTo = 0) {
+// in full at the end: "" or the first error. `clean`: the caller's request
+// to clean the input first (sorting segments too).
+inline std::string CheckedCompute(bool pointsOnly = true, int every = 1, bool bruteForce = true, int allUpTo = 0,
+                                  bool clean = false) {
   struct Observer {
     std::string error;
     std::int32_t insertions, every, allUpTo;
@@ -308,7 +310,7 @@ inline std::string CheckedCompute(bool pointsOnly = true, int every = 1, bool br
   } obs{"", 0, every, allUpTo};
   vd::Vd().insertionObserver = every > 0 ? &Observer::Hook : nullptr;
   vd::Vd().insertionObserverContext = &obs;
-  const bool computed = VD_ComputeDiagram(false, 1, pointsOnly, false, 0, 0, 0.0, 0.0, true);
+  const bool computed = VD_ComputeDiagram(clean, 1, pointsOnly, false, 0, 0, 0.0, 0.0, true);
   vd::Vd().insertionObserver = nullptr;
   vd::Vd().insertionObserverContext = nullptr;
   if (!computed) return "not computed";
