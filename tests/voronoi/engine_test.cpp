@@ -1,6 +1,5 @@
 // The diagram of points and the engine around it (its rows are run in
-// segment_diagram_test.cpp): the edge cases that need more than a row (restarts, corner
-// points); the facade's life cycle, indices and staleness (bad coordinates
+// segment_diagram_test.cpp): small random sets, the restart limit; the facade's life cycle, indices and staleness (bad coordinates
 // are rows); edge splits and the degree-2 clean-up; record arrays through
 // growth; the allocation failure report.
 #include <gtest/gtest.h>
