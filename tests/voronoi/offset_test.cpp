@@ -193,7 +193,7 @@ TEST(PolygonOffsets, RandomPocketsWithIslandsOrLoosePointsAgainstBruteForce) {
 
 // A request that asks for a file writes the whole store there.
 TEST(PolygonOffsets, RequestedFileHoldsTheStore) {
-  StoreContours({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}});
+  Store(ParseSites("poly 0 0 1 0 1 1 0 1"));
   ASSERT_TRUE(ComputeSegments());
   const test::ScratchDir dir;
   ASSERT_TRUE(API_ComputeOff(false, dir.file("o.txt").c_str(), true, false, 0.1, 0.0, false, true, false));

@@ -80,7 +80,7 @@ SearchRun SearchAll(const std::vector<Pt>& pts, std::uint32_t seed) {
 }
 
 TEST(NearestSearch, QuadtreeAnswersAreExactAndTiesGoToTheLowestIndex) {
-  const SearchRun run = SearchAll(Generate("blocks 8000 3 60"), 11);
+  const SearchRun run = SearchAll(ParseSites("blocks 8000 3 60").pts, 11);
   EXPECT_TRUE(vd::Vd().usedQuadtree);
   EXPECT_EQ(run.lookups, 7999);
   // The data must exercise what the test is about.
@@ -101,16 +101,19 @@ TEST(NearestSearch, GridAnswersAreExact) {
   EXPECT_EQ(run.coincident, 200);
 }
 
-std::uint64_t Fnv1a(const std::string& s) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
-  return h;
+// The output of zonetool voronoi on an input text (status 0 asserted).
+std::string ZonetoolVoronoi(const std::string& input) {
+  const ScratchDir dir;
+  write_text(dir.file("in.txt"), input);
+  const CommandRun r = run_command(zonetool_path() + " voronoi " + dir.file("in.txt") + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  return r.out;
 }
 
 // 3000 pseudo-random points in the unit square, then every 300th point again
 // 3e-13 to its right: closer than the engine's coincidence tolerance, so
 // each pair is merged by a restart.
-std::string RestartingInput() {
+TEST(PointLookahead, DiagramWithRestartsIsThatOfOneDrawAtATime) {
   std::uint64_t s = 12345;
   const auto next = [&s] {
     s = s * 6364136223846793005ull + 1442695040888963407ull;
@@ -124,21 +127,12 @@ std::string RestartingInput() {
   for (int i = 0; i < 3000; i += 300) pts.emplace_back(pts[i].first + 3e-13, pts[i].second);
   std::string text;
   char line[80];
-  for (const auto& [x, y] : pts) {
-    std::snprintf(line, sizeof line, "p %.17g %.17g\n", x, y);
-    text += line;
-  }
-  return text;
-}
-
-TEST(PointLookahead, DiagramWithRestartsIsThatOfOneDrawAtATime) {
-  const ScratchDir dir;
-  write_text(dir.file("in.txt"), RestartingInput());
-  const CommandRun r =
-      run_command(zonetool_path() + " voronoi " + dir.file("in.txt") + " 2>/dev/null");
-  ASSERT_EQ(r.status, 0);
-  ASSERT_NE(r.out.find("restarts 1 recovery 0\n"), std::string::npos) << r.out.substr(r.out.size() - 60);
-  EXPECT_EQ(Fnv1a(r.out), 0xf2be7d938f806782ull);
+  for (const auto& [x, y] : pts) text.append(line, std::snprintf(line, sizeof line, "p %.17g %.17g\n", x, y));
+  const std::string out = ZonetoolVoronoi(text);
+  ASSERT_NE(out.find("restarts 1 recovery 0\n"), std::string::npos) << out.substr(out.size() - 60);
+  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+  for (const unsigned char c : out) h = (h ^ c) * 0x100000001b3ull;
+  EXPECT_EQ(h, 0xf2be7d938f806782ull);
 }
 
 // A random script of draws, peeks and give-backs against the plain
@@ -170,28 +164,22 @@ TEST(OrderRandom, PeeksAndGiveBacksKeepTheSequenceOfOneDrawAtATime) {
 }
 
 TEST(ZonetoolVoronoi, PrintsNodesEdgesAndFigures) {
-  const ScratchDir dir;
-  write_text(dir.file("in.txt"), "# a triangle\np 0 0\np 4 0\n\np 0 3\n");
-  const CommandRun r = run_command(zonetool_path() + " voronoi " + dir.file("in.txt") + " 2>&1");
-  ASSERT_EQ(r.status, 0) << r.out;
-  std::istringstream in(r.out);
+  const std::string out = ZonetoolVoronoi("# a triangle\np 0 0\np 4 0\n\np 0 3\n");
+  std::istringstream in(out);
   int nodes = 0, edges = 0;
-  bool circumcentre = false;
   std::string line, last;
   while (std::getline(in, line)) {
     last = line;
     nodes += line.rfind("node ", 0) == 0;
     edges += line.rfind("edge ", 0) == 0;
-    // The circumcentre of the right triangle: the hypotenuse's midpoint.
-    circumcentre |= line.find(" 2 1.5 2.5") != std::string::npos;
   }
-  EXPECT_TRUE(circumcentre) << r.out;
+  // The circumcentre of the right triangle: the hypotenuse's midpoint.
+  EXPECT_NE(out.find(" 2 1.5 2.5"), std::string::npos) << out;
   EXPECT_EQ(last, "restarts 0 recovery 0");
   // Euler with 7 sites (three points, four corners) and the outer face.
   EXPECT_EQ(nodes - edges + 8, 2);
   // An edge between points 0 and 1, in one direction or the other.
-  EXPECT_TRUE(r.out.find(" 0 2 1 2\n") != std::string::npos || r.out.find(" 1 2 0 2\n") != std::string::npos)
-      << r.out;
+  EXPECT_TRUE(out.find(" 0 2 1 2\n") != std::string::npos || out.find(" 1 2 0 2\n") != std::string::npos) << out;
 }
 
 }  // namespace

@@ -85,23 +85,6 @@ struct Sites {
   }
 };
 
-// A random simple polygon: random points, crossings removed by 2-opt moves.
-inline Contour RandomSimplePolygon(int n, std::uint32_t seed) {
-  const auto o = [](Pt p, Pt q, Pt r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
-  const auto cross = [&](Pt a, Pt b, Pt c, Pt d) { return o(a, b, c) * o(a, b, d) < 0 && o(c, d, a) * o(c, d, b) < 0; };
-  Contour c = UniformPoints(n, seed);
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (int i = 0; i < n; ++i)
-      for (int j = i + 2; j < n; ++j)
-        if (!(i == 0 && j == n - 1) && cross(c[i], c[i + 1], c[j], c[(j + 1) % n])) {
-          std::reverse(c.begin() + i + 1, c.begin() + j + 1);
-          changed = true;
-        }
-  }
-  return c;
-}
-
 // The sites of a text, parts separated by ';', applied in order.
 // Points:
 //   points x y x y ...     the given points
@@ -120,7 +103,7 @@ inline Contour RandomSimplePolygon(int n, std::uint32_t seed) {
 // Closed contours, reversed when preceded by "rev":
 //   poly x y x y ...                  the given points
 //   star n seed [cx cy rmin rmax]     Star (default 0.5 0.5 0.2 0.45)
-//   simple n seed                     RandomSimplePolygon
+//   simple n seed                     a random simple polygon
 //   circle n cx cy r [phase]          n chord points of a circle (default phase 0.1)
 //   staircase steps size              a rectilinear staircase
 //   dense k size [at]                 a square with k collinear points on each side, corner at (at, at)
@@ -210,7 +193,18 @@ inline Sites ParseSites(const std::string& text) {
     } else if (w[0] == "star") {
       c = Star(rng, arg(2, 0.5), arg(3, 0.5), arg(4, 0.2), arg(5, 0.45), n);
     } else if (w[0] == "simple") {
-      c = RandomSimplePolygon(n, static_cast<std::uint32_t>(a.at(1)));
+      // Random points, crossings removed by 2-opt moves.
+      const auto o = [](Pt p, Pt q, Pt r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+      c = UniformPoints(n, static_cast<std::uint32_t>(a.at(1)));
+      for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < n; ++i)
+          for (int j = i + 2; j < n; ++j) {
+            const Pt &p = c[i], &q = c[i + 1], &r = c[j], &t = c[(j + 1) % n];
+            if (!(i == 0 && j == n - 1) && o(p, q, r) * o(p, q, t) < 0 && o(r, t, p) * o(r, t, q) < 0)
+              std::reverse(c.begin() + i + 1, c.begin() + j + 1), changed = true;
+          }
+      }
     } else if (w[0] == "circle") {
       for (int i = 0; i < n; ++i) {
         const double angle = arg(4, 0.1) + 2 * M_PI * i / n;
@@ -265,8 +259,6 @@ inline Sites ParseSites(const std::string& text) {
   return s;
 }
 
-inline std::vector<Pt> Generate(const std::string& text) { return ParseSites(text).pts; }
-
 // The larger side of the points' bounding box.
 inline double Extent(const std::vector<Pt>& pts) {
   double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
@@ -287,13 +279,6 @@ inline void Store(const Sites& s) {
   for (const auto& [a, b, tag] : s.segs) API_AddSegment(idx.at(a), idx.at(b), tag);
 }
 inline void Store(const std::vector<Pt>& pts) { Store(Sites{pts, {}, {}}); }
-inline Sites StoreContours(const std::vector<Contour>& contours) {
-  Sites s;
-  for (const Contour& c : contours) s.AddContour(c);
-  Store(s);
-  return s;
-}
-
 inline bool ComputePoints() { return VD_ComputeDiagram(false, 1, true, false, 0, 0, 0.0, 0.0, true); }
 inline bool ComputeSegments() { return VD_ComputeDiagram(false, 1, false, false, 0, 0, 0.0, 0.0, true); }
 
