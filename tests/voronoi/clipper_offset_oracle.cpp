@@ -81,16 +81,15 @@ std::vector<Ring> ClipperOffsetOf(const std::vector<Ring>& rings, double delta) 
   return rs;
 }
 
-double DistToRings(const Pt& p, const std::vector<Ring>& rings) {
-  double m = INFINITY;
-  for (const Ring& r : rings) m = std::min(m, test::ring_distance(p, r));
-  return m;
-}
-
+// The largest distance of a vertex of `from` to the boundary of `to`.
 double OneWay(const std::vector<Ring>& from, const std::vector<Ring>& to) {
   double m = 0;
   for (const Ring& r : from)
-    for (const Pt& p : r) m = std::max(m, DistToRings(p, to));
+    for (const Pt& p : r) {
+      double d = INFINITY;
+      for (const Ring& q : to) d = std::min(d, test::ring_distance(p, q));
+      m = std::max(m, d);
+    }
   return m;
 }
 

@@ -117,21 +117,18 @@ std::vector<std::int32_t> CrossedEdgesOfAGoodRequest() {
   return crossed;
 }
 
-// A diagram whose neighbour fields lead the walk astray: an edge crossed at
-// this distance becomes everybody's neighbour, and the request fails
-// instead of tracing forever.
+// Diagrams whose neighbour fields lead the walk astray end the request
+// with failure instead of tracing forever: an edge crossed at this distance
+// becomes everybody's neighbour; or every crossed edge but the first (where
+// the sweep starts) turns back onto itself, so that the walk comes back to
+// an edge it has already crossed.
 TEST(TracedOffsets, BrokenDiagramEndsTheRequestWithFailure) {
-  const std::vector<std::int32_t> crossed = CrossedEdgesOfAGoodRequest();
+  std::vector<std::int32_t> crossed = CrossedEdgesOfAGoodRequest();
   ASSERT_FALSE(crossed.empty());
   vd::Engine& g = vd::Vd();
   for (std::int32_t e = 4; e < g.edges.count; ++e) g.edges[e].s_ccw = g.edges[e].e_ccw = crossed[0];
   EXPECT_FALSE(VD_ComputeOffsets(3, 1.5, 0.0));
-}
-
-// Every crossed edge but the first (where the sweep starts) turns back onto
-// itself: the walk comes back to an edge it has already crossed.
-TEST(TracedOffsets, WalkBackOntoACrossedEdgeEndsTheRequestWithFailure) {
-  const std::vector<std::int32_t> crossed = CrossedEdgesOfAGoodRequest();
+  crossed = CrossedEdgesOfAGoodRequest();
   const std::int32_t before = GetNumOffsetCurves();
   for (std::size_t i = 1; i < crossed.size(); ++i) vd::Vd().edges[crossed[i]].s_ccw = vd::Vd().edges[crossed[i]].e_ccw = crossed[i];
   EXPECT_FALSE(VD_ComputeOffsets(3, 1.5, 0.0));
