@@ -1,10 +1,9 @@
-// Node constructions and their quadratic solver. Worked examples and
-// degenerate inputs on hand-made edges (data/node_examples.txt), the root
-// forms of data/quadratic.txt (the normalisation by powers of 128 among them). Against
-// brute force (data/node_random.txt): three sites tangent to a known circle
-// (points on it, segments touching it), an edge of two of them cut around
-// the circle's centre, and the third as the new site; the computed node must
-// be the centre, with the radius as clearance, by true distances.
+// Node constructions and their quadratic solver: worked and degenerate
+// examples on hand-made edges (data/node_examples.txt), the roots and the
+// normalisation (data/quadratic.txt), and brute force (data/node_random.txt):
+// three sites tangent to a known circle, an edge of two of them cut around
+// its centre, the third as the new site; the node must be the centre, with
+// the radius as clearance, by true distances.
 #include <gtest/gtest.h>
 
 #include <cmath>

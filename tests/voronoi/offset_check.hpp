@@ -101,9 +101,8 @@ inline std::string CheckAtDistance(const Sites& in, const std::vector<Curve>& cu
       for (const Pt& p : Samples(c, k)) {
         const double d = Clearance(in, p);
         if (std::fabs(d - t) > tol)
-          return "curve " + std::to_string(ci) + " element " + std::to_string(k) + " kind " +
-                 std::to_string(c.elements[k].kind) + ": point (" + std::to_string(p.x) + ", " +
-                 std::to_string(p.y) + ") off by " + std::to_string((d - t) * 1e9) + "e-9";
+          return "curve " + std::to_string(ci) + " element " + std::to_string(k) + " at " + std::to_string(p.x) + ", " +
+                 std::to_string(p.y) + " off by " + std::to_string((d - t) * 1e9) + "e-9";
       }
     }
   }

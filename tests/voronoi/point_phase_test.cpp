@@ -1,18 +1,12 @@
-// The point phase (its partly sorted order against a fully random one, and
-// the walk through a finished diagram, are checked on the rows of
-// data/point_sets.txt). The nearest-point search (grid and quadtree) against
-// brute force: the least squared distance, compared exactly, with ties
-// (lattices, blocks) and coincident queries. Looking a few insertions ahead
-// (draws, searches, prefetch walks) may not change a diagram: on an input
-// whose near-coincident pairs force a restart in the middle of the point
-// phase, zonetool voronoi must print, byte for byte, the same diagram every
-// time. The digest was first taken from the engine that drew and searched
-// one point at a time, when each pair cost a restart of its own (ten); it
-// was retaken when the first restart came to mend every pair at once, and
-// when large point sets went over to a partly sorted order (which renumbers
-// the records). Underneath, the generator of a random order must give the
-// sequence of a plain generator however its values are peeked at and given
-// back.
+// The point phase beyond the rows of data/point_sets.txt: the nearest-point
+// search (grid and quadtree) against brute force, exactly, with ties and
+// coincident queries; looking ahead (draws, searches, prefetch walks) leaves
+// the diagram of one draw at a time: zonetool voronoi prints, byte for byte,
+// the diagram whose digest was taken from that engine (retaken only when
+// repairs came to mend every pair in one restart and large sets went over
+// to a partly sorted order, which renumbers the records); the generator of
+// the random order gives a plain generator's sequence however it is peeked
+// at and given back.
 #include <gtest/gtest.h>
 
 #include <cstdio>

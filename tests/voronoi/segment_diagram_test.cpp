@@ -1,19 +1,13 @@
-// Diagrams of points and segments through the facade. The rows of
-// data/point_sets.txt and the clean and the repairable rows of
-// data/segment_diagrams.txt are checked after every insertion and in full
-// (segment edges too), with their expectations; some also in the other
-// insertion order (the point phase's partly sorted one against a fully
-// random one: the same diagram), some with walks through the finished
-// diagram to random queries against a scan. Dirty input (segments meeting at one point,
-// near-duplicate points, crossing segments, crossings that leave tiny
-// segments, jittered integer grids) runs in a child process, so that a fatal
-// end of the engine (status 2) is counted as such; a computed diagram must
-// pass the brute-force checker (every node against every site, corner points
-// included; every input point with a region; every segment's region over the
-// segment). A computation that refuses (returns false) is not a wrong
-// diagram, but neither the named rows of data/dirty_input.txt nor the
-// campaign expect any. The randomised campaign runs ZT_DIRTY_CASES inputs
-// per family (default 20; the full campaign is 1000, see README).
+// Diagrams of points and segments through the facade, one runner for the
+// rows of data/point_sets.txt, data/segment_diagrams.txt and
+// data/dirty_input.txt: the invariant checker after insertions and in full
+// (brute force: every node against every site, corner points included;
+// every input point with a region; every segment's region over the
+// segment), then each row's expectations. Dirty input runs in a child
+// process, so that a fatal end (status 2) or a crash is counted as such; a
+// refusal is no wrong diagram, but only rows marked "refused" may end so.
+// The randomised campaign runs ZT_DIRTY_CASES inputs per family (default
+// 20; the full campaign is 1000, see README).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,26 +144,19 @@ Sites JitteredGrid(std::uint32_t seed) {
   };
   for (int i = 0; i < m; ++i) {
     const int x0 = I(r, 0, n - 1), y0 = I(r, 0, n - 1), x1 = I(r, x0 + 1, n), y1 = I(r, y0 + 1, n);
-    if (I(r, 0, 1)) {
-      s.AddContour({at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)}, true);
-    } else {
-      s.AddContour({at(x0, y0), at(x1, y0), at(x0, y1)}, true);
-    }
+    // (The draws of the corners come in list order.)
+    s.AddContour(I(r, 0, 1) ? Contour{at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)}
+                            : Contour{at(x0, y0), at(x1, y0), at(x0, y1)}, true);
   }
   return s;
 }
 
-using Family = Sites (*)(std::uint32_t);
 struct NamedFamily {
   const char* name;
-  Family make;
+  Sites (*make)(std::uint32_t);
 };
-const NamedFamily kFamilies[] = {{"Fan", Fan},
-                                 {"SharedVertex", Shared},
-                                 {"NearDuplicates", NearDuplicates},
-                                 {"Crossing", Crossing},
-                                 {"TinyCrossings", TinyCrossings},
-                                 {"JitteredGrid", JitteredGrid}};
+const NamedFamily kFamilies[] = {{"Fan", Fan}, {"SharedVertex", Shared}, {"NearDuplicates", NearDuplicates},
+                                 {"Crossing", Crossing}, {"TinyCrossings", TinyCrossings}, {"JitteredGrid", JitteredGrid}};
 
 // Outcomes of one computation, as the child's exit status.
 enum Outcome { kValid = 0, kRefused = 1, kFatal = 2, kInvalid = 3, kTooManyRestarts = 4, kCrash = 5 };
@@ -325,15 +312,11 @@ TEST_P(Diagrams, KeepTheInvariantsAndTheExpectations) {
   for (const auto& [key, value] : values) {
     if (k.has(key)) { EXPECT_EQ(value, k.num(key)) << key; }
   }
-  if (k.has("deleted")) {
-    EXPECT_EQ(g.points[static_cast<int>(k.num("deleted"))].deleted, 1);
-  }
-  if (k.has("point")) {
-    const std::vector<double> xy = Nums(k.str("point"));
-    bool found = false;
-    for (std::int32_t i = 2; i < g.points.count - 2; ++i) found |= g.points[i].x == xy[0] && g.points[i].y == xy[1];
-    EXPECT_TRUE(found);
-  }
+  EXPECT_TRUE(!k.has("deleted") || g.points[static_cast<int>(k.num("deleted"))].deleted == 1);
+  const std::vector<double> xy = Nums(k.str("point"));
+  bool found = xy.empty();
+  for (std::int32_t i = 2; !found && i < g.points.count - 2; ++i) found = g.points[i].x == xy[0] && g.points[i].y == xy[1];
+  EXPECT_TRUE(found) << "point";
   if (k.has("walks")) ExpectWalksEndAtTheNearestSite();
   if (k.has("other") || k.has("same")) {
     // The other insertion order (fully random or partly sorted) gives a
