@@ -33,15 +33,6 @@ TEST(PointDiagramDeathTest, TooManyRestartsIsFatal) {
       testing::ExitedWithCode(2), "\nerror in ComputeVD\\(\\) - aborting computation -- too many restarts!");
 }
 
-// The live nodes' positions, sorted.
-std::vector<std::pair<double, double>> LiveNodes() {
-  std::vector<std::pair<double, double>> v;
-  for (std::int32_t i = 0; i < VD_GetNodeCount(); ++i)
-    if (VD_GetNode(i).live) v.push_back({VD_GetNode(i).x, VD_GetNode(i).y});
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
 TEST(Facade, InitialiseTwiceAndResetBeforeInitialise) {
   VD_Terminate();
   VD_Reset();      // nothing while not initialised
@@ -74,19 +65,19 @@ TEST(Facade, AddingSitesAfterAComputationMakesItStaleAndTheNextOneSound) {
   ASSERT_TRUE(ComputePoints());
   EXPECT_EQ(FinalCheck(), "");
   // The same diagram as storing all 101 points at once.
-  const auto before = LiveNodes();
+  const auto before = Capture().nodes;
   std::vector<Pt> all = pts;
   all.push_back({25.0, 25.0});
   Store(all);
   ASSERT_TRUE(ComputePoints());
-  EXPECT_EQ(LiveNodes(), before);
+  EXPECT_EQ(Capture().nodes, before);
 }
 
 TEST(DataModel, TemporaryDegree2NodesAreFoldedBackOut) {
   Store(UniformPoints(20, 5));
   ASSERT_TRUE(ComputePoints());
   vd::Engine& g = vd::Vd();
-  const auto before = LiveNodes();
+  const auto before = Capture().nodes;
   // Split a few inner edges in either direction of travel, chosen before
   // any split (a split's new edge may reuse a freed index among them).
   std::vector<std::int32_t> chosen;
@@ -99,7 +90,7 @@ TEST(DataModel, TemporaryDegree2NodesAreFoldedBackOut) {
   }
   EXPECT_EQ(vd::CheckDiagram(vd::CheckOptions{false, false, true}), "");
   vd::RemoveDegree2Nodes();
-  EXPECT_EQ(LiveNodes(), before);
+  EXPECT_EQ(Capture().nodes, before);
   // The checker: no live edge names a deleted node.
   EXPECT_EQ(FinalCheck(), "");
 }

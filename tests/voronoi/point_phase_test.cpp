@@ -73,26 +73,20 @@ SearchRun SearchAll(const std::vector<Pt>& pts, std::uint32_t seed) {
   return run;
 }
 
-TEST(NearestSearch, QuadtreeAnswersAreExactAndTiesGoToTheLowestIndex) {
-  const SearchRun run = SearchAll(ParseSites("blocks 8000 3 60").pts, 11);
-  EXPECT_TRUE(vd::Vd().usedQuadtree);
-  EXPECT_EQ(run.lookups, 7999);
-  // The data must exercise what the test is about.
-  EXPECT_GT(run.ties, 500);
-  EXPECT_GT(run.coincident, 100);
-}
-
-TEST(NearestSearch, GridAnswersAreExact) {
-  std::vector<Pt> pts = UniformPoints(6000, 5, 1000.0);
-  // Duplicates and a lattice corner for ties.
-  for (int i = 0; i < 200; ++i) pts.push_back(pts[i * 7]);
-  for (int i = 0; i < 30; ++i)
-    for (int j = 0; j < 30; ++j) pts.push_back({double(i), double(j)});
-  const SearchRun run = SearchAll(pts, 12);
-  EXPECT_FALSE(vd::Vd().usedQuadtree);
-  EXPECT_EQ(run.lookups, 7099);
-  EXPECT_GT(run.ties, 50);
-  EXPECT_EQ(run.coincident, 200);
+// The quadtree's answers are exact and ties go to the lowest index; the
+// grid's answers are exact (on duplicates and a lattice corner for ties).
+// The counts say that the data exercise what the test is about.
+TEST(NearestSearch, QuadtreeAndGridAnswersAreExact) {
+  std::vector<Pt> grid = UniformPoints(6000, 5, 1000.0);
+  for (int i = 0; i < 200; ++i) grid.push_back(grid[i * 7]);
+  for (const Pt& p : ParseSites("lattice 30 1").pts) grid.push_back(p);
+  for (const bool quadtree : {true, false}) {
+    const SearchRun run = quadtree ? SearchAll(ParseSites("blocks 8000 3 60").pts, 11) : SearchAll(grid, 12);
+    EXPECT_EQ(vd::Vd().usedQuadtree, quadtree);
+    EXPECT_EQ(run.lookups, quadtree ? 7999 : 7099);
+    EXPECT_GT(run.ties, quadtree ? 500 : 50);
+    EXPECT_TRUE(quadtree ? run.coincident > 100 : run.coincident == 200) << run.coincident;
+  }
 }
 
 // The output of zonetool voronoi on an input text (status 0 asserted).

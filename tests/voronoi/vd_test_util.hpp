@@ -315,6 +315,39 @@ inline std::string CheckedCompute(bool pointsOnly = true, int every = 1, bool br
   return obs.error.empty() ? FinalCheck(bruteForce) : obs.error;
 }
 
+// The diagram as a set: the live nodes (x, y, r) and the edges by their two
+// sites (type, index), both sorted, edges between coinciding nodes (those of
+// a cocircular group, up to rounding: closer than kSameNode of the extent)
+// left out. Only record numbers and, where four or more sites are
+// cocircular, which of them such zero-length edges separate may differ
+// between insertion orders.
+inline constexpr double kSameNode = 1e-9;
+struct DiagramSet {
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<std::array<std::int32_t, 4>> edges;
+};
+
+inline DiagramSet Capture() {
+  DiagramSet d;
+  double extent = 1.0;
+  for (std::int32_t i = 0; i < VD_GetNodeCount(); ++i) {
+    const VD_NodeInfo n = VD_GetNode(i);
+    if (n.live) d.nodes.push_back({n.x, n.y, n.r}), extent = std::max({extent, std::fabs(n.x), std::fabs(n.y)});
+  }
+  for (std::int32_t i = 0; i < VD_GetEdgeCount(); ++i) {
+    const VD_EdgeInfo e = VD_GetEdge(i);
+    if (!e.live) continue;
+    const VD_NodeInfo a = VD_GetNode(e.n1), b = VD_GetNode(e.n2);
+    if (std::hypot(a.x - b.x, a.y - b.y) <= kSameNode * extent) continue;
+    std::array<std::int32_t, 4> s{e.ltype, e.lft, e.rtype, e.rgt};
+    if (std::make_pair(s[0], s[1]) > std::make_pair(s[2], s[3])) s = {e.rtype, e.rgt, e.ltype, e.lft};
+    d.edges.push_back(s);
+  }
+  std::sort(d.nodes.begin(), d.nodes.end());
+  std::sort(d.edges.begin(), d.edges.end());
+  return d;
+}
+
 // The computed diagram as numbers: every node (live, x, y, r) and edge
 // (n1, n2, lft, rgt).
 inline std::vector<double> Snapshot() {
