@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,26 +37,6 @@ bool Near(const std::vector<Pt>& b, Pt p, double tol) {
     if (std::fabs(it->y - p.y) <= tol) return true;
   return false;
 }
-
-// The four corner points of the computed diagram, in user coordinates.
-struct Corners {
-  std::vector<Pt> points;
-  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-
-  Corners() {
-    const vd::Engine& g = vd::Vd();
-    for (std::int32_t i : {0, 1, g.points.count - 2, g.points.count - 1})
-      points.push_back({vd::ToUserX(g.points[i].x), vd::ToUserY(g.points[i].y)});
-    for (const Pt& c : points) x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
-  }
-  bool inBox(Pt p) const { return !(p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1); }
-  // Whether the circle of radius r around p holds a corner point.
-  bool anyWithin(Pt p, double r) const {
-    bool holds = false;
-    for (const Pt& c : points) holds |= std::hypot(p.x - c.x, p.y - c.y) < r;
-    return holds;
-  }
-};
 
 // Our live nodes past the four corner nodes: all of them (sorted by x), and
 // the proper ones, which touch no edge that `cornerEdge` names and, when
@@ -84,12 +63,6 @@ OurNodes CollectNodes(CornerEdge cornerEdge, bool skipDegree2) {
   return out;
 }
 
-std::string Describe(Pt p) {
-  std::ostringstream s;
-  s << "(" << p.x << ", " << p.y << ")";
-  return s.str();
-}
-
 // What a match looked at (vertices of theirs checked and skipped, nodes of
 // ours checked), and "" or the first point that failed.
 struct Match {
@@ -102,24 +75,33 @@ struct Match {
 // within tol; then every proper node of ours must be one of the vertices.
 template <class Diagram, class Clearance>
 Match MatchBothWays(const Diagram& diagram, Clearance clearance, const OurNodes& nodes, double tol) {
-  const Corners corners;
+  // The four corner points of the computed diagram, in user coordinates,
+  // and their box.
+  const vd::Engine& g = vd::Vd();
+  std::vector<Pt> corners;
+  for (std::int32_t i : {0, 1, g.points.count - 2, g.points.count - 1})
+    corners.push_back({vd::ToUserX(g.points[i].x), vd::ToUserY(g.points[i].y)});
+  const auto [xs, xl] = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+  const auto [ys, yl] = std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+  const auto text = [](Pt p) { return std::to_string(p.x) + ", " + std::to_string(p.y); };
   Match m;
   std::vector<Pt> theirs;
   for (const auto& v : diagram.vertices()) {
     const Pt p{v.x(), v.y()};
     theirs.push_back(p);
-    if (!corners.inBox(p)) continue;
-    if (corners.anyWithin(p, clearance(v, p))) {
+    if (p.x < xs || p.x > xl || p.y < ys || p.y > yl) continue;
+    const double r = clearance(v, p);
+    if (std::any_of(corners.begin(), corners.end(), [&](Pt c) { return std::hypot(p.x - c.x, p.y - c.y) < r; })) {
       ++m.skipped;
       continue;
     }
     ++m.theirsChecked;
-    if (!Near(nodes.all, p, tol)) return m.error = "boost vertex " + Describe(p) + " has no node", m;
+    if (!Near(nodes.all, p, tol)) return m.error = "boost vertex " + text(p) + " has no node", m;
   }
   SortByX(theirs);
   for (const Pt& p : nodes.proper) {
     ++m.oursChecked;
-    if (!Near(theirs, p, tol)) return m.error = "node " + Describe(p) + " is no boost vertex", m;
+    if (!Near(theirs, p, tol)) return m.error = "node " + text(p) + " is no boost vertex", m;
   }
   return m;
 }
@@ -129,11 +111,12 @@ Match MatchBothWays(const Diagram& diagram, Clearance clearance, const OurNodes&
 using BPoint = boost::polygon::point_data<int>;
 using LPoint = boost::polygon::point_data<long long>;
 using BSegment = boost::polygon::segment_data<long long>;
-using Polygon = std::vector<LPoint>;
 
-Match ComparePoints(const std::vector<BPoint>& input) {
-  std::vector<Pt> pts;
-  for (const BPoint& p : input) pts.push_back({double(p.x()), double(p.y())});
+// The integer points of a text of ParseSites.
+Match CompareSites(const std::string& text) {
+  const std::vector<Pt> pts = ParseSites(text).pts;
+  std::vector<BPoint> input;
+  for (const Pt& p : pts) input.emplace_back(int(p.x), int(p.y));
   Store(pts);
   if (!ComputePoints()) return {0, 0, 0, "not computed"};
   if (std::string e = FinalCheck(pts.size() < 3000); !e.empty()) return {0, 0, 0, "checker: " + e};
@@ -151,12 +134,6 @@ Match ComparePoints(const std::vector<BPoint>& input) {
     return std::hypot(p.x - s.x(), p.y - s.y());
   };
   return MatchBothWays(bd, clearance, nodes, 1e-9 * std::max(Extent(pts), 1.0));
-}
-
-Match CompareSites(const std::string& text) {
-  std::vector<BPoint> pts;
-  for (const Pt& p : Generate(text)) pts.emplace_back(int(p.x), int(p.y));
-  return ComparePoints(pts);
 }
 
 // Random integer points in small ranges (duplicates and cocircular points)
@@ -196,57 +173,22 @@ TEST(BoostOracle, ClusteredIntegerPoints) {
   }
 }
 
-double Orient(const LPoint& a, const LPoint& b, const LPoint& c) {
-  return double(b.x() - a.x()) * double(c.y() - a.y()) - double(b.y() - a.y()) * double(c.x() - a.x());
-}
-// True when no two edges of the polygons cross, touch or overlap (beyond
-// consecutive edges sharing their vertex) and no vertex repeats.
-bool Simple(const std::vector<Polygon>& polys) {
-  std::vector<std::pair<LPoint, LPoint>> edges;
-  for (const Polygon& p : polys)
-    for (std::size_t i = 0; i < p.size(); ++i) edges.push_back({p[i], p[(i + 1) % p.size()]});
-  for (std::size_t i = 0; i < edges.size(); ++i) {
-    if (edges[i].first == edges[i].second) return false;
-    for (std::size_t j = i + 1; j < edges.size(); ++j) {
-      const auto& [a, b] = edges[i];
-      const auto& [c, d] = edges[j];
-      const bool adjacent = b == c || a == d;
-      if (!adjacent && (a == c || a == d || b == c || b == d)) return false;
-      if (Orient(a, b, c) * Orient(a, b, d) < 0 && Orient(c, d, a) * Orient(c, d, b) < 0) return false;
-      // Collinear touching or overlapping.
-      for (const LPoint& q : {c, d}) {
-        if (q == a || q == b || Orient(a, b, q) != 0) continue;
-        if (std::min(a.x(), b.x()) <= q.x() && q.x() <= std::max(a.x(), b.x()) && std::min(a.y(), b.y()) <= q.y() &&
-            q.y() <= std::max(a.y(), b.y()))
-          return false;
-      }
-    }
-  }
-  return true;
-}
-
-Polygon Rounded(const Contour& c) {
-  Polygon p;
-  for (const Pt& q : c) p.emplace_back(std::llround(q.x), std::llround(q.y));
-  return p;
-}
-Polygon IntegerStar(int n, std::mt19937& rng, double cx, double cy, double rmin, double rmax, bool clockwise) {
-  return Rounded(Star(rng, cx, cy, rmin, rmax, n, clockwise));
-}
-
-Match ComparePolygons(const std::vector<Polygon>& polys) {
-  std::vector<Contour> contours;
+// The contours, their coordinates rounded to integers after scaling, as our
+// sites and as Boost segments.
+Match ComparePolygons(std::vector<Contour> contours, double scale) {
   std::vector<Pt> pts;
   std::vector<BSegment> segs;
-  for (const Polygon& p : polys) {
-    contours.emplace_back();
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      contours.back().push_back({double(p[i].x()), double(p[i].y())});
-      segs.emplace_back(p[i], p[(i + 1) % p.size()]);
+  for (Contour& c : contours) {
+    for (Pt& p : c) p = {std::round(p.x * scale), std::round(p.y * scale)};
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      const Pt& q = c[(i + 1) % c.size()];
+      segs.emplace_back(LPoint(std::llround(c[i].x), std::llround(c[i].y)), LPoint(std::llround(q.x), std::llround(q.y)));
     }
-    pts.insert(pts.end(), contours.back().begin(), contours.back().end());
+    pts.insert(pts.end(), c.begin(), c.end());
   }
-  StoreContours(contours);
+  Sites sites;
+  for (const Contour& c : contours) sites.AddContour(c);
+  Store(sites);
   if (!ComputeSegments()) return {0, 0, 0, "not computed"};
   if (VD_GetRestartCount() != 0 || VD_InRecoveryMode()) return {0, 0, 0, "restart or recovery on clean input"};
   // Proper nodes of ours: degree 3 and no corner site around.
@@ -271,47 +213,23 @@ Match ComparePolygons(const std::vector<Polygon>& polys) {
   return MatchBothWays(bd, clearance, nodes, 1e-9 * std::max(Extent(pts), 1.0));
 }
 
-// Runs `rounds` random polygon sets, keeping the simple ones; the counts
-// of compared sets and of Boost vertices checked.
-template <class Make>
-void CompareSimple(int rounds, std::mt19937& rng, Make make, int& cases, int& checked) {
-  for (int round = 0; round < rounds; ++round) {
-    const std::vector<Polygon> polys = make(round, rng);
-    if (!Simple(polys)) continue;
-    ++cases;
-    const Match o = ComparePolygons(polys);
+// Star polygons of 4 to 511 corners at two scales, and pockets with islands
+// (simple by construction, with wide gaps, so rounding keeps them simple).
+TEST(BoostSegmentOracle, IntegerStarPolygonsAndPocketsWithIslands) {
+  std::mt19937 rng(7);
+  int checked = 0;
+  for (int round = 0; round < 48; ++round) {
+    const double scale = round % 2 ? 1e6 : 1e4;
+    const Match o = round < 40 ? ComparePolygons({Star(rng, 0, 0, 0.4, 1, 4 + round * 13)}, scale)
+                               : ComparePolygons(PocketWithIslands(rng, 60, round % 4, 7), scale / 100);
     ASSERT_EQ(o.error, "") << "round " << round;
     checked += o.theirsChecked;
   }
-}
-
-TEST(BoostSegmentOracle, IntegerStarPolygons) {
-  std::mt19937 rng(7);
-  int checked = 0, cases = 0;
-  CompareSimple(40, rng, [](int round, std::mt19937& r) {
-    const double scale = round % 2 ? 1e6 : 1e4;
-    return std::vector<Polygon>{IntegerStar(4 + round * 13, r, 0, 0, 0.4 * scale, scale, false)};
-  }, cases, checked);
-  EXPECT_GT(cases, 30);
-  EXPECT_GT(checked, 5000);
-}
-
-TEST(BoostSegmentOracle, PocketWithIslands) {
-  std::mt19937 rng(11);
-  int checked = 0, cases = 0;
-  CompareSimple(6, rng, [](int, std::mt19937& r) {
-    std::vector<Polygon> polys{IntegerStar(60, r, 0, 0, 900000, 1000000, false)};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j)
-        polys.push_back(IntegerStar(7, r, -400000 + 400000 * i, -400000 + 400000 * j, 60000, 150000, true));
-    return polys;
-  }, cases, checked);
-  EXPECT_GT(cases, 3);
-  EXPECT_GT(checked, 1000);
+  EXPECT_GT(checked, 6000);
 }
 
 TEST(BoostSegmentOracle, AxisAlignedStaircase) {
-  const Match o = ComparePolygons({Rounded(ParseSites("staircase 30 30000").contours.at(0))});
+  const Match o = ComparePolygons(ParseSites("staircase 30 30000").contours, 1);
   EXPECT_EQ(o.error, "");
   EXPECT_GT(o.theirsChecked, 100);
 }

@@ -1,11 +1,8 @@
 // Offsets collected by SlopeDomain against Clipper's round offset at the
-// same arc tolerance: random star-shaped pockets with star-shaped islands,
-// inside and outside; rest material with spikes, there-and-back contours,
-// and the ring sets of data/ring_sets.txt (squares touching by edges or
-// corners, triangles sharing a vertex, a spiked square, a there-and-back
-// contour), whose curves do not depend on the order of the contours nor on
-// their starts.
-// The number of curves agrees and every vertex of either result lies within
+// same arc tolerance, inside and outside: random pockets with islands, rest
+// material with spikes and there-and-back contours, and the ring sets of
+// data/ring_sets.txt in any order of the contours and from any start. The
+// number of curves agrees and every vertex of either result lies within
 // 0.01 of the other's boundary.
 #include <gtest/gtest.h>
 
@@ -81,16 +78,15 @@ std::vector<Ring> ClipperOffsetOf(const std::vector<Ring>& rings, double delta) 
   return rs;
 }
 
-double DistToRings(const Pt& p, const std::vector<Ring>& rings) {
-  double m = INFINITY;
-  for (const Ring& r : rings) m = std::min(m, test::ring_distance(p, r));
-  return m;
-}
-
+// The largest distance of a vertex of `from` to the boundary of `to`.
 double OneWay(const std::vector<Ring>& from, const std::vector<Ring>& to) {
   double m = 0;
   for (const Ring& r : from)
-    for (const Pt& p : r) m = std::max(m, DistToRings(p, to));
+    for (const Pt& p : r) {
+      double d = INFINITY;
+      for (const Ring& q : to) d = std::min(d, test::ring_distance(p, q));
+      m = std::max(m, d);
+    }
   return m;
 }
 

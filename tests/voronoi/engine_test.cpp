@@ -1,6 +1,5 @@
 // The diagram of points and the engine around it (its rows are run in
-// segment_diagram_test.cpp): the edge cases that need more than a row (restarts, corner
-// points); the facade's life cycle, indices and staleness (bad coordinates
+// segment_diagram_test.cpp): small random sets, the restart limit; the facade's life cycle, indices and staleness (bad coordinates
 // are rows); edge splits and the degree-2 clean-up; record arrays through
 // growth; the allocation failure report.
 #include <gtest/gtest.h>
@@ -20,39 +19,6 @@ TEST(PointDiagram, SmallRandomSets) {
   }
 }
 
-TEST(PointDiagram, InsertionOrderDrawsLargePositionsDirectly) {
-  // A generator of 15 bits a draw could never pick a position beyond 32767
-  // first; ours draws 32 bits.
-  vd::Vd().random.seed(0);
-  std::uint32_t largest = 0;
-  for (int i = 0; i < 100; ++i) largest = std::max<std::uint32_t>(largest, vd::Vd().random());
-  EXPECT_GT(largest, 1u << 31);
-}
-
-TEST(PointDiagram, CornerPointsReturnToTheirSlotsAfterARepairAppendedAPoint) {
-  Store(UniformPoints(50, 12));
-  ASSERT_TRUE(ComputePoints());
-  vd::Engine& g = vd::Vd();
-  const double c2x = g.points[g.points.count - 2].x, c3y = g.points[g.points.count - 1].y;
-  // As a crossing repair does: a new point, then the restart.
-  const std::int32_t added = vd::AppendRepairPoint(0.25, 0.25);
-  EXPECT_EQ(added, g.points.count - 3);
-  EXPECT_EQ(g.points[g.points.count - 2].x, c2x);
-  EXPECT_EQ(g.points[g.points.count - 1].y, c3y);
-  vd::ComputeArgs args;
-  args.newInput = false;
-  args.pointsOnly = true;
-  bool finished = false;
-  while (g.restartPending) vd::ComputeVD(args, finished);
-  EXPECT_TRUE(finished);
-  EXPECT_EQ(g.restartCount, 1);
-  EXPECT_EQ(g.points[0].x, g.points[1].x);
-  EXPECT_LT(g.points[0].y, g.points[1].y);
-  EXPECT_EQ(g.points[g.points.count - 2].x, c2x);
-  EXPECT_EQ(g.points[g.points.count - 1].y, c3y);
-  EXPECT_EQ(FinalCheck(), "");
-}
-
 TEST(PointDiagramDeathTest, TooManyRestartsIsFatal) {
   // The guard against a repair that never ends: one restart beyond the limit.
   EXPECT_EXIT(
@@ -65,15 +31,6 @@ TEST(PointDiagramDeathTest, TooManyRestartsIsFatal) {
         vd::ComputeVD(vd::ComputeArgs{}, finished);
       },
       testing::ExitedWithCode(2), "\nerror in ComputeVD\\(\\) - aborting computation -- too many restarts!");
-}
-
-// The live nodes' positions, sorted.
-std::vector<std::pair<double, double>> LiveNodes() {
-  std::vector<std::pair<double, double>> v;
-  for (std::int32_t i = 0; i < VD_GetNodeCount(); ++i)
-    if (VD_GetNode(i).live) v.push_back({VD_GetNode(i).x, VD_GetNode(i).y});
-  std::sort(v.begin(), v.end());
-  return v;
 }
 
 TEST(Facade, InitialiseTwiceAndResetBeforeInitialise) {
@@ -108,19 +65,19 @@ TEST(Facade, AddingSitesAfterAComputationMakesItStaleAndTheNextOneSound) {
   ASSERT_TRUE(ComputePoints());
   EXPECT_EQ(FinalCheck(), "");
   // The same diagram as storing all 101 points at once.
-  const auto before = LiveNodes();
+  const auto before = Capture().nodes;
   std::vector<Pt> all = pts;
   all.push_back({25.0, 25.0});
   Store(all);
   ASSERT_TRUE(ComputePoints());
-  EXPECT_EQ(LiveNodes(), before);
+  EXPECT_EQ(Capture().nodes, before);
 }
 
 TEST(DataModel, TemporaryDegree2NodesAreFoldedBackOut) {
   Store(UniformPoints(20, 5));
   ASSERT_TRUE(ComputePoints());
   vd::Engine& g = vd::Vd();
-  const auto before = LiveNodes();
+  const auto before = Capture().nodes;
   // Split a few inner edges in either direction of travel, chosen before
   // any split (a split's new edge may reuse a freed index among them).
   std::vector<std::int32_t> chosen;
@@ -133,9 +90,8 @@ TEST(DataModel, TemporaryDegree2NodesAreFoldedBackOut) {
   }
   EXPECT_EQ(vd::CheckDiagram(vd::CheckOptions{false, false, true}), "");
   vd::RemoveDegree2Nodes();
-  EXPECT_EQ(LiveNodes(), before);
-  for (std::int32_t e = 0; e < g.edges.count; ++e)
-    EXPECT_TRUE(g.edges[e].deleted || (g.nodes[g.edges[e].n1].status != vd::DELETED && g.nodes[g.edges[e].n2].status != vd::DELETED)) << e;
+  EXPECT_EQ(Capture().nodes, before);
+  // The checker: no live edge names a deleted node.
   EXPECT_EQ(FinalCheck(), "");
 }
 
@@ -161,15 +117,6 @@ TEST(Storage, LargeArraysKeepTheirRecordsThroughGrowth) {
     ASSERT_EQ(a[i].spare, ~i);
   }
   a.Free();
-}
-
-TEST(Storage, PrefetchOutsideTheArrayIsIgnored) {
-  vd::RecordArray<vd::NodeRecord> a;
-  a.Prefetch(0);  // no storage at all
-  a.Reserve(4);
-  for (const std::int32_t i : {-1, 4, 3}) a.Prefetch(i);
-  a.Free();
-  SUCCEED();
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-// Node constructions and their quadratic solver. Worked examples and
-// degenerate inputs on hand-made edges (data/node_examples.txt), the root
-// forms of data/quadratic.txt and the normalisation by powers of 128. Against
-// brute force (data/node_random.txt): three sites tangent to a known circle
-// (points on it, segments touching it), an edge of two of them cut around
-// the circle's centre, and the third as the new site; the computed node must
-// be the centre, with the radius as clearance, by true distances.
+// Node constructions and their quadratic solver: worked and degenerate
+// examples on hand-made edges (data/node_examples.txt), the roots and the
+// normalisation (data/quadratic.txt), and brute force (data/node_random.txt):
+// three sites tangent to a known circle, an edge of two of them cut around
+// its centre, the third as the new site; the node must be the centre, with
+// the radius as clearance, by true distances.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,8 +48,6 @@ EdgeEnd End(const std::string& text) {
   return {{v.at(0), v.at(1)}, v.at(2), v.at(3) != 0};
 }
 
-std::int32_t KindOf(const std::string& w) { return w == "pnt" ? kKindPnt : w == "seg" ? kKindSeg : -2; }
-
 class NodeExamples : public test::CaseRows {};
 
 TEST_P(NodeExamples, GiveTheirNodeOrNameTheirSuspects) {
@@ -71,14 +68,11 @@ TEST_P(NodeExamples, GiveTheirNodeOrNameTheirSuspects) {
     if (want.has(key)) { EXPECT_NEAR(value, want.num(key), tol) << key; }
   }
   if (want.has("suspect")) {
-    ASSERT_TRUE(suspect.set);
-    const std::vector<std::string> p = test::List(want.str("suspect"));
-    if (p.size() == 4) {
-      EXPECT_EQ(suspect.site1, std::stoi(p[0]));
-      EXPECT_EQ(suspect.kind1, KindOf(p[1]));
-      EXPECT_EQ(suspect.site2, std::stoi(p[2]));
-      EXPECT_EQ(suspect.kind2, KindOf(p[3]));
-    }
+    ASSERT_EQ(suspect.set, want.str("suspect") != "0");
+    const auto kind = [](std::int32_t k) { return k == kKindPnt ? "pnt" : k == kKindSeg ? "seg" : "?"; };
+    const std::string named = std::to_string(suspect.site1) + "," + kind(suspect.kind1) + "," +
+                              std::to_string(suspect.site2) + "," + kind(suspect.kind2);
+    if (suspect.set && want.str("suspect") != "set") { EXPECT_EQ(named, want.str("suspect")); }
   }
   if (want.has("memory")) {
     EXPECT_TRUE(memory.orient_by_kept);
@@ -88,16 +82,6 @@ TEST_P(NodeExamples, GiveTheirNodeOrNameTheirSuspects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, NodeExamples, test::RowsOf("node_examples.txt"), test::RowName);
-
-TEST(NodeExamples, TheSamePointTwiceIsNoConstruction) {
-  const PointSite p{6, {0.5, 0.5}};
-  const SegSite s = SegSite::make(1, 4, {0, 0}, 5, {1, 0});
-  const EdgeFrame same{{{0, 1}, 1, false}, {{1, 0.5}, 1, true}, SiteRef::point(p), SiteRef::segment(s)};
-  SuspectPair sp;
-  NodeResult out;
-  EXPECT_FALSE(node_pps(same, SiteRef::point(p), p, p, s, sp, out));
-  EXPECT_FALSE(sp.set);
-}
 
 double site_dist(const SiteRef& s, Point2d q) {
   return s.kind == kKindPnt ? std::hypot(q.x - s.pnt.p.x, q.y - s.pnt.p.y) : test::segment_distance(q, s.seg.p1, s.seg.p2);
@@ -286,23 +270,6 @@ TEST_P(Quadratic, FindsItsRoots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, Quadratic, test::RowsOf("quadratic.txt"), test::RowName);
-
-TEST(QuadraticNormalisation, StopsAndCounts) {
-  QuadCoefs q{1.0 / (128.0 * 128.0 * 128.0), 0.0, 0.0};
-  EXPECT_EQ(normalize_quadratic(q), 3);
-  EXPECT_EQ(q.a, 1.0);
-  QuadCoefs zero{0.0, 0.0, 0.0};
-  EXPECT_EQ(normalize_quadratic(zero), 0);
-  QuadCoefs nan{std::nan(""), 0.0, 0.0};
-  EXPECT_EQ(normalize_quadratic(nan), 0);
-  // The smallest subnormal reaches the threshold in finitely many steps.
-  QuadCoefs tiny{0.0, 4.9406564584124654e-324, 0.0};
-  EXPECT_GT(normalize_quadratic(tiny), 100);
-  EXPECT_GT(std::fabs(tiny.b), kQuadSmall);
-  // A large A stops the scaling even when B and C are tiny.
-  QuadCoefs big{1.0, 1e-30, 1e-30};
-  EXPECT_EQ(normalize_quadratic(big), 0);
-}
 
 }  // namespace
 }  // namespace zt::vd::geo

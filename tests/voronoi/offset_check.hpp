@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -102,9 +101,8 @@ inline std::string CheckAtDistance(const Sites& in, const std::vector<Curve>& cu
       for (const Pt& p : Samples(c, k)) {
         const double d = Clearance(in, p);
         if (std::fabs(d - t) > tol)
-          return "curve " + std::to_string(ci) + " element " + std::to_string(k) + " kind " +
-                 std::to_string(c.elements[k].kind) + ": point (" + std::to_string(p.x) + ", " +
-                 std::to_string(p.y) + ") off by " + std::to_string((d - t) * 1e9) + "e-9";
+          return "curve " + std::to_string(ci) + " element " + std::to_string(k) + " at " + std::to_string(p.x) + ", " +
+                 std::to_string(p.y) + " off by " + std::to_string((d - t) * 1e9) + "e-9";
       }
     }
   }
@@ -120,19 +118,6 @@ inline std::string CheckSide(const std::vector<Contour>& contours, const std::ve
       for (const Pt& p : Samples(curves[ci], k, 4))
         if (Inside(contours, p) != inside) return "curve " + std::to_string(ci) + " leaves its side";
   return {};
-}
-
-// A star-shaped pocket of radius 70 to 100 about the origin with `vertices`
-// corners (counter-clockwise) and `islands` clockwise star-shaped islands
-// of radius 8 to 18 and `islandVertices` corners: one at the centre, or
-// several on a circle of radius 35.
-inline std::vector<Contour> PocketWithIslands(std::mt19937& rng, int vertices, int islands, int islandVertices) {
-  std::vector<Contour> cs{Star(rng, 0, 0, 70, 100, vertices, false)};
-  for (int h = 0; h < islands; ++h) {
-    const double a = 2 * std::numbers::pi * h / islands, off = islands == 1 ? 0.0 : 35.0;
-    cs.push_back(Star(rng, off * std::cos(a), off * std::sin(a), 8, 18, islandVertices, true));
-  }
-  return cs;
 }
 
 }  // namespace zt::test

@@ -1,5 +1,5 @@
 // Offsets and the offset store: the request cases of data/offsets.txt;
-// refusals; random points and polygons against brute force; broken
+// refusals; random polygons against brute force; broken
 // diagrams that must end the request instead of looping; the store written
 // to a file.
 #include <gtest/gtest.h>
@@ -117,21 +117,18 @@ std::vector<std::int32_t> CrossedEdgesOfAGoodRequest() {
   return crossed;
 }
 
-// A diagram whose neighbour fields lead the walk astray: an edge crossed at
-// this distance becomes everybody's neighbour, and the request fails
-// instead of tracing forever.
+// Diagrams whose neighbour fields lead the walk astray end the request
+// with failure instead of tracing forever: an edge crossed at this distance
+// becomes everybody's neighbour; or every crossed edge but the first (where
+// the sweep starts) turns back onto itself, so that the walk comes back to
+// an edge it has already crossed.
 TEST(TracedOffsets, BrokenDiagramEndsTheRequestWithFailure) {
-  const std::vector<std::int32_t> crossed = CrossedEdgesOfAGoodRequest();
+  std::vector<std::int32_t> crossed = CrossedEdgesOfAGoodRequest();
   ASSERT_FALSE(crossed.empty());
   vd::Engine& g = vd::Vd();
   for (std::int32_t e = 4; e < g.edges.count; ++e) g.edges[e].s_ccw = g.edges[e].e_ccw = crossed[0];
   EXPECT_FALSE(VD_ComputeOffsets(3, 1.5, 0.0));
-}
-
-// Every crossed edge but the first (where the sweep starts) turns back onto
-// itself: the walk comes back to an edge it has already crossed.
-TEST(TracedOffsets, WalkBackOntoACrossedEdgeEndsTheRequestWithFailure) {
-  const std::vector<std::int32_t> crossed = CrossedEdgesOfAGoodRequest();
+  crossed = CrossedEdgesOfAGoodRequest();
   const std::int32_t before = GetNumOffsetCurves();
   for (std::size_t i = 1; i < crossed.size(); ++i) vd::Vd().edges[crossed[i]].s_ccw = vd::Vd().edges[crossed[i]].e_ccw = crossed[i];
   EXPECT_FALSE(VD_ComputeOffsets(3, 1.5, 0.0));
@@ -145,55 +142,47 @@ TEST(TracedOffsets, WalkBackOntoACrossedEdgeEndsTheRequestWithFailure) {
   EXPECT_FALSE(GetOffsetElement(vd::Vd().offsetElements.count, kind, site, x, y, tag));
 }
 
-// Stores the sites, computes, requests and checks the curves against brute
-// force; inside and outside requests of contours alone also keep their side.
-void ExpectOffsetsOf(const Sites& in, int side, double t, bool someCurve, const std::string& what) {
-  Store(in);
-  ASSERT_TRUE(in.segs.empty() ? ComputePoints() : ComputeSegments()) << what;
-  ASSERT_TRUE(VD_ComputeOffsets(side, t, 0.0)) << what;
-  const auto curves = ReadStore();
-  ASSERT_TRUE(!someCurve || !curves.empty()) << what;
-  ASSERT_EQ(CheckAtDistance(in, curves, t, 1e-9 * Extent(in.pts)), "") << what;
-  ASSERT_TRUE(side == 3 || in.pts.size() != in.segs.size() || CheckSide(in.contours, curves, side == 1).empty()) << what;
-}
-
-// Necks at random places and depths, with distances below, near and above
-// half the neck's width.
-TEST(PolygonOffsets, RandomNecksAgainstBruteForce) {
-  std::mt19937 rng(17);
-  std::uniform_real_distribution<double> ux(-5, 10), uy(0.3, 3.6), ut(0.2, 2.2), uw(0.3, 3);
-  for (int trial = 0; trial < 60; ++trial) {
-    const double x = ux(rng), y = uy(rng), w = uw(rng), t = ut(rng);
+// Random polygons against brute force, each request checked at its distance
+// and, inside or outside of contours alone, on its side: outer contours with
+// star-shaped holes, inside, outside and both; loose points inside a pocket
+// (their circles on both sides and the curves where circles meet the walls'
+// offsets); necks at random places and depths, with distances below, near
+// and above half the neck's width.
+TEST(PolygonOffsets, RandomPolygonsWithHolesAgainstBruteForce) {
+  std::mt19937 rng(11), necks(17);
+  std::uniform_real_distribution<double> td(0.5, 12.0), u(-40, 40), ux(-5, 10), uy(0.3, 3.6), ut(0.2, 2.2), uw(0.3, 3);
+  for (int trial = 0; trial < 290; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
     Sites in;
-    in.AddContour({{-10, 0}, {14, 0}, {14, 4}, {x + w, 4}, {x, y}, {x - w, 4}, {-10, 4}});
-    ExpectOffsetsOf(in, 1, t, t < 2.0, "trial " + std::to_string(trial));
-  }
-}
-
-// Random outer contours with star-shaped holes, inside, outside and both;
-// loose points inside a pocket: their circles (both sides) and the curves
-// where circles meet the walls' offsets.
-TEST(PolygonOffsets, RandomPocketsWithIslandsOrLoosePointsAgainstBruteForce) {
-  std::mt19937 rng(11);
-  for (int trial = 0; trial < 230; ++trial) {
-    Sites in;
-    const bool loose = trial >= 200;
-    for (const Contour& c : PocketWithIslands(rng, loose ? 12 + trial % 30 : 8 + trial % 40, loose ? 0 : trial % 4, 5 + trial % 9))
-      in.AddContour(c);
-    std::uniform_real_distribution<double> td(0.5, 12.0), u(-40, 40);
-    for (int k = 0; loose && k < 1 + trial % 6; ++k) {
-      const double x = u(rng);
-      in.Add(x, u(rng));
+    const bool loose = trial >= 200 && trial < 230, neck = trial >= 230;
+    int side = 1 + trial % 3;
+    double t = 0;
+    if (neck) {
+      const double x = ux(necks), y = uy(necks), w = uw(necks);
+      t = ut(necks), side = 1;
+      in.AddContour({{-10, 0}, {14, 0}, {14, 4}, {x + w, 4}, {x, y}, {x - w, 4}, {-10, 4}});
+    } else {
+      for (const Contour& c : PocketWithIslands(rng, loose ? 12 + trial % 30 : 8 + trial % 40, loose ? 0 : trial % 4, 5 + trial % 9))
+        in.AddContour(c);
+      for (int k = 0; loose && k < 1 + trial % 6; ++k) {
+        const double x = u(rng);
+        in.Add(x, u(rng));
+      }
+      t = loose ? 2.0 + trial % 7 * 1.5 : td(rng);
     }
-    const int side = 1 + trial % 3;
-    ExpectOffsetsOf(in, side, loose ? 2.0 + trial % 7 * 1.5 : td(rng), !loose && side != 3,
-                    "trial " + std::to_string(trial) + " side " + std::to_string(side));
+    Store(in);
+    ASSERT_TRUE(in.segs.empty() ? ComputePoints() : ComputeSegments());
+    ASSERT_TRUE(VD_ComputeOffsets(side, t, 0.0));
+    const auto curves = ReadStore();
+    ASSERT_TRUE(neck ? t >= 2.0 || !curves.empty() : loose || side == 3 || !curves.empty());
+    ASSERT_EQ(CheckAtDistance(in, curves, t, 1e-9 * Extent(in.pts)), "");
+    ASSERT_TRUE(side == 3 || in.pts.size() != in.segs.size() || CheckSide(in.contours, curves, side == 1).empty());
   }
 }
 
 // A request that asks for a file writes the whole store there.
 TEST(PolygonOffsets, RequestedFileHoldsTheStore) {
-  StoreContours({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}});
+  Store(ParseSites("poly 0 0 1 0 1 1 0 1"));
   ASSERT_TRUE(ComputeSegments());
   const test::ScratchDir dir;
   ASSERT_TRUE(API_ComputeOff(false, dir.file("o.txt").c_str(), true, false, 0.1, 0.0, false, true, false));

@@ -1,16 +1,13 @@
-// Diagrams of points and segments through the facade. The rows of
-// data/point_sets.txt and the clean and the repairable rows of
-// data/segment_diagrams.txt are checked after every insertion and in full
-// (segment edges too), with their expectations. Dirty input (segments meeting at one point,
-// near-duplicate points, crossing segments, crossings that leave tiny
-// segments, jittered integer grids) runs in a child process, so that a fatal
-// end of the engine (status 2) is counted as such; a computed diagram must
-// pass the brute-force checker (every node against every site, corner points
-// included; every input point with a region; every segment's region over the
-// segment). A computation that refuses (returns false) is not a wrong
-// diagram, but neither the named rows of data/dirty_input.txt nor the
-// campaign expect any. The randomised campaign runs ZT_DIRTY_CASES inputs
-// per family (default 20; the full campaign is 1000, see README).
+// Diagrams of points and segments through the facade, one runner for the
+// rows of data/point_sets.txt, data/segment_diagrams.txt and
+// data/dirty_input.txt: the invariant checker after insertions and in full
+// (brute force: every node against every site, corner points included;
+// every input point with a region; every segment's region over the
+// segment), then each row's expectations. Dirty input runs in a child
+// process, so that a fatal end (status 2) or a crash is counted as such; a
+// refusal is no wrong diagram, but only rows marked "refused" may end so.
+// The randomised campaign runs ZT_DIRTY_CASES inputs per family (default
+// 20; the full campaign is 1000, see README).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,65 +17,12 @@
 #include <numeric>
 
 #include "vd_test_util.hpp"
+#include "voronoi/detail/nearest_search.hpp"
+#include "voronoi/detail/nearest_walk.hpp"
 #include "voronoi/detail/segment_checks.hpp"
 
 namespace zt::test {
 namespace {
-
-// Regular and uneven stars of 100 to 1,000 spikes (ParseSites bursts),
-// their contours given in either direction, from any start, points and
-// segments stored in shuffled orders, built in the point phase's fully
-// random order and in its partly sorted one. A star of 300 spikes once gave
-// a node of clearance -1.09e156: every live node must lie at a finite place
-// with a finite clearance of at least zero, and the diagram must pass the
-// checker (by brute force up to 300 spikes: it is quadratic).
-class StarSpikes : public ::testing::TestWithParam<NamedList> {};
-
-TEST_P(StarSpikes, EveryNodeFiniteAndTheDiagramChecked) {
-  constexpr int kOrders = 3;
-  constexpr std::size_t kBruteForcePoints = 600;
-  Contour star = ParseSites(GetParam().list).contours.at(0);
-  const std::size_t n = star.size();
-  std::mt19937 rng(300);
-  for (int order = 0; order < kOrders; ++order) {
-    if (order % 2) std::reverse(star.begin(), star.end());
-    std::rotate(star.begin(), star.begin() + rng() % n, star.end());
-    std::vector<int> points(n), segments(n), at(n);
-    std::iota(points.begin(), points.end(), 0);
-    std::iota(segments.begin(), segments.end(), 0);
-    if (order > 0) {
-      std::shuffle(points.begin(), points.end(), rng);
-      std::shuffle(segments.begin(), segments.end(), rng);
-    }
-    Sites sites;
-    for (const int i : points) at[i] = sites.Add(star[i].x, star[i].y);
-    for (const int i : segments) sites.segs.push_back({at[i], at[(i + 1) % n], 0});
-    for (const bool presorted : {false, true}) {
-      SCOPED_TRACE("order " + std::to_string(order) + (presorted ? " presorted" : " random"));
-      Store(sites);
-      vd::Vd().presortPointOrder = presorted;
-      const bool computed = ComputeSegments();
-      vd::Vd().presortPointOrder = true;
-      ASSERT_TRUE(computed);
-      const vd::Engine& g = vd::Vd();
-      for (std::int32_t k = 0; k < g.nodes.count; ++k) {
-        const vd::NodeRecord& r = g.nodes[k];
-        ASSERT_TRUE(r.status == vd::DELETED || (std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.r) && r.r >= 0.0))
-            << "node " << k << " r " << r.r;
-      }
-      EXPECT_EQ(FinalCheck(n <= kBruteForcePoints), "");
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Stars, StarSpikes,
-                         ::testing::Values(NamedList{"Regular100", "burst 200 100 40"},
-                                           NamedList{"Regular300", "burst 600 100 40"},
-                                           NamedList{"Uneven300", "burst 600 100 40 1"},
-                                           NamedList{"Needles300", "burst 600 100 5"},
-                                           NamedList{"Shallow300", "burst 600 100 97"},
-                                           NamedList{"Regular1000", "burst 2000 100 40"}),
-                         NamedListName);
 
 // ---- dirty input
 
@@ -200,26 +144,19 @@ Sites JitteredGrid(std::uint32_t seed) {
   };
   for (int i = 0; i < m; ++i) {
     const int x0 = I(r, 0, n - 1), y0 = I(r, 0, n - 1), x1 = I(r, x0 + 1, n), y1 = I(r, y0 + 1, n);
-    if (I(r, 0, 1)) {
-      s.AddContour({at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)}, true);
-    } else {
-      s.AddContour({at(x0, y0), at(x1, y0), at(x0, y1)}, true);
-    }
+    // (The draws of the corners come in list order.)
+    s.AddContour(I(r, 0, 1) ? Contour{at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)}
+                            : Contour{at(x0, y0), at(x1, y0), at(x0, y1)}, true);
   }
   return s;
 }
 
-using Family = Sites (*)(std::uint32_t);
 struct NamedFamily {
   const char* name;
-  Family make;
+  Sites (*make)(std::uint32_t);
 };
-const NamedFamily kFamilies[] = {{"Fan", Fan},
-                                 {"SharedVertex", Shared},
-                                 {"NearDuplicates", NearDuplicates},
-                                 {"Crossing", Crossing},
-                                 {"TinyCrossings", TinyCrossings},
-                                 {"JitteredGrid", JitteredGrid}};
+const NamedFamily kFamilies[] = {{"Fan", Fan}, {"SharedVertex", Shared}, {"NearDuplicates", NearDuplicates},
+                                 {"Crossing", Crossing}, {"TinyCrossings", TinyCrossings}, {"JitteredGrid", JitteredGrid}};
 
 // Outcomes of one computation, as the child's exit status.
 enum Outcome { kValid = 0, kRefused = 1, kFatal = 2, kInvalid = 3, kTooManyRestarts = 4, kCrash = 5 };
@@ -262,6 +199,43 @@ Outcome RunIsolated(const Sites& s, int maxRestarts, std::string* detail = nullp
   return code <= kCrash ? static_cast<Outcome>(code) : kCrash;
 }
 
+// The walk from random sites to queries at random, at midpoints of two
+// points and on points ends at the least squared distance over the sites.
+void ExpectWalksEndAtTheNearestSite() {
+  vd::Engine& g = vd::Vd();
+  std::vector<std::int32_t> sites;
+  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+  for (std::int32_t i = 0; i < g.points.count; ++i) {
+    const vd::PointRecord& p = g.points[i];
+    if (p.vd < 0 || p.deleted) continue;
+    sites.push_back(i);
+    if (i >= 2 && i < g.points.count - 2)
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<std::size_t> pick(0, sites.size() - 1);
+  std::uniform_real_distribution<double> ux(x0, x1), uy(y0, y1);
+  int coincident = 0;
+  for (int k = 0; k < 600; ++k) {
+    const vd::PointRecord& a = g.points[sites[pick(rng)]];
+    const vd::PointRecord& b = g.points[sites[pick(rng)]];
+    vd::PointRecord q{};
+    q.vd = q.node = q.arc = q.tag = vd::kNone;
+    if (k % 3 == 0) q.x = ux(rng), q.y = uy(rng);
+    else if (k % 3 == 1) q.x = 0.5 * (a.x + b.x), q.y = 0.5 * (a.y + b.y);
+    else q.x = a.x, q.y = a.y;
+    // The query is a record past every site, outside the diagram.
+    const std::int32_t p = g.points.Append(q, vd::kSiteGrowth);
+    const vd::Nearest walked = vd::WalkToNearest(sites[pick(rng)], p);
+    const vd::Nearest scanned = vd::ScanNearest(p);
+    --g.points.count;
+    ASSERT_GE(walked.point, 0) << k;
+    EXPECT_EQ(walked.dist2, scanned.dist2) << "query " << k << " at " << q.x << ", " << q.y;
+    coincident += walked.dist2 <= vd::kCoincidentDist2;
+  }
+  EXPECT_GE(coincident, 200);
+}
+
 // Rows of points (data/point_sets.txt), of segments (data/segment_diagrams.txt)
 // and of dirty input (data/dirty_input.txt: isolated, with at most `restarts`).
 class Diagrams : public CaseRows {};
@@ -283,7 +257,8 @@ TEST_P(Diagrams, KeepTheInvariantsAndTheExpectations) {
   const auto compute = [&] { return s.segs.empty() ? ComputePoints() : ComputeSegments(); };
   Store(s);
   vd::Vd().presortPointOrder = k.num("random", 0) == 0;
-  std::string error = CheckedCompute(s.segs.empty(), int(k.num("every", 1)), k.num("brute", 1) != 0, int(k.num("allUpTo", 0)));
+  std::string error = CheckedCompute(s.segs.empty(), int(k.num("every", 1)), k.num("brute", 1) != 0, int(k.num("allUpTo", 0)),
+                                     k.has("clean"));
   vd::Vd().presortPointOrder = true;
   if (k.num("computed", 1) == 0) {
     EXPECT_EQ(error, "not computed");
@@ -304,14 +279,32 @@ TEST_P(Diagrams, KeepTheInvariantsAndTheExpectations) {
   for (const auto& [key, value] : values) {
     if (k.has(key)) { EXPECT_EQ(value, k.num(key)) << key; }
   }
-  if (k.has("deleted")) {
-    EXPECT_EQ(g.points[static_cast<int>(k.num("deleted"))].deleted, 1);
-  }
-  if (k.has("point")) {
-    const std::vector<double> xy = Nums(k.str("point"));
-    bool found = false;
-    for (std::int32_t i = 2; i < g.points.count - 2; ++i) found |= g.points[i].x == xy[0] && g.points[i].y == xy[1];
-    EXPECT_TRUE(found);
+  EXPECT_TRUE(!k.has("deleted") || g.points[static_cast<int>(k.num("deleted"))].deleted == 1);
+  const std::vector<double> xy = Nums(k.str("point"));
+  bool found = xy.empty();
+  for (std::int32_t i = 2; !found && i < g.points.count - 2; ++i) found = g.points[i].x == xy[0] && g.points[i].y == xy[1];
+  EXPECT_TRUE(found) << "point";
+  if (k.has("walks")) ExpectWalksEndAtTheNearestSite();
+  if (k.has("other") || k.has("same")) {
+    // The other insertion order (fully random or partly sorted) gives a
+    // sound diagram, and with "same" the same one. Circumcentres are computed from their sites in index
+    // order, so a node comes out the same whatever the order; nodes of
+    // cocircular groups coincide up to rounding.
+    const DiagramSet first = Capture();
+    Store(s);
+    vd::Vd().presortPointOrder = k.num("random", 0) != 0;
+    const bool computed = compute();
+    vd::Vd().presortPointOrder = true;
+    ASSERT_TRUE(computed);
+    ASSERT_EQ(FinalCheck(k.num("brute", 1) != 0), "");
+    if (!k.has("same")) return;
+    const DiagramSet other = Capture();
+    ASSERT_EQ(other.nodes.size(), first.nodes.size());
+    ASSERT_EQ(other.edges, first.edges);
+    double extent = 1.0;
+    for (const auto& n : first.nodes) extent = std::max({extent, std::fabs(n[0]), std::fabs(n[1])});
+    for (std::size_t i = 0; i < first.nodes.size(); ++i)
+      for (int c = 0; c < 3; ++c) ASSERT_NEAR(other.nodes[i][c], first.nodes[i][c], kSameNode * extent) << "node " << i;
   }
   if (k.has("again")) {
     // The same diagram again after a reset, with the orientation memory of

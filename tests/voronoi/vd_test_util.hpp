@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,6 +51,19 @@ inline Contour Star(std::mt19937& rng, double cx, double cy, double rmin, double
   return c;
 }
 
+// A star-shaped pocket of radius 70 to 100 about the origin with `vertices`
+// corners (counter-clockwise) and `islands` clockwise star-shaped islands
+// of radius 8 to 18 and `islandVertices` corners: one at the centre, or
+// several on a circle of radius 35.
+inline std::vector<Contour> PocketWithIslands(std::mt19937& rng, int vertices, int islands, int islandVertices) {
+  std::vector<Contour> cs{Star(rng, 0, 0, 70, 100, vertices, false)};
+  for (int h = 0; h < islands; ++h) {
+    const double a = 2 * M_PI * h / islands, off = islands == 1 ? 0.0 : 35.0;
+    cs.push_back(Star(rng, off * std::cos(a), off * std::sin(a), 8, 18, islandVertices, true));
+  }
+  return cs;
+}
+
 // Points, and segments between them by order number. A closed contour adds
 // its points and a segment from each to the next, tagged with the contour's
 // number; `closingDuplicate` stores its first point once more at the end,
@@ -71,23 +85,6 @@ struct Sites {
   }
 };
 
-// A random simple polygon: random points, crossings removed by 2-opt moves.
-inline Contour RandomSimplePolygon(int n, std::uint32_t seed) {
-  const auto o = [](Pt p, Pt q, Pt r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
-  const auto cross = [&](Pt a, Pt b, Pt c, Pt d) { return o(a, b, c) * o(a, b, d) < 0 && o(c, d, a) * o(c, d, b) < 0; };
-  Contour c = UniformPoints(n, seed);
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (int i = 0; i < n; ++i)
-      for (int j = i + 2; j < n; ++j)
-        if (!(i == 0 && j == n - 1) && cross(c[i], c[i + 1], c[j], c[(j + 1) % n])) {
-          std::reverse(c.begin() + i + 1, c.begin() + j + 1);
-          changed = true;
-        }
-  }
-  return c;
-}
-
 // The sites of a text, parts separated by ';', applied in order.
 // Points:
 //   points x y x y ...     the given points
@@ -102,10 +99,11 @@ inline Contour RandomSimplePolygon(int n, std::uint32_t seed) {
 //   ring n r               n points evenly on the circle of radius r about the origin
 //   neardup n seed [d]     n pairs of points d (default 1e-12) apart in the unit square
 //   jitter seed k          moves every coordinate so far by up to k ulps
+//   shuffle seed           stores the points and the segments so far in a random order
 // Closed contours, reversed when preceded by "rev":
 //   poly x y x y ...                  the given points
 //   star n seed [cx cy rmin rmax]     Star (default 0.5 0.5 0.2 0.45)
-//   simple n seed                     RandomSimplePolygon
+//   simple n seed                     a random simple polygon
 //   circle n cx cy r [phase]          n chord points of a circle (default phase 0.1)
 //   staircase steps size              a rectilinear staircase
 //   dense k size [at]                 a square with k collinear points on each side, corner at (at, at)
@@ -174,6 +172,15 @@ inline Sites ParseSites(const std::string& text) {
         s.Add(x, y);
         s.Add(x + arg(2, 1e-12), y);
       }
+    } else if (w[0] == "shuffle") {
+      std::mt19937 order(static_cast<std::uint32_t>(n));
+      std::vector<int> to(s.pts.size());
+      std::iota(to.begin(), to.end(), 0);
+      std::shuffle(to.begin(), to.end(), order);
+      const std::vector<Pt> pts = s.pts;
+      for (std::size_t i = 0; i < to.size(); ++i) s.pts[to[i]] = pts[i];
+      for (auto& seg : s.segs) seg[0] = to[seg[0]], seg[1] = to[seg[1]];
+      std::shuffle(s.segs.begin(), s.segs.end(), order);
     } else if (w[0] == "jitter") {
       std::mt19937 jitter(static_cast<std::uint32_t>(n));
       std::uniform_int_distribution<int> ulp(-static_cast<int>(a.at(1)), static_cast<int>(a.at(1)));
@@ -186,7 +193,18 @@ inline Sites ParseSites(const std::string& text) {
     } else if (w[0] == "star") {
       c = Star(rng, arg(2, 0.5), arg(3, 0.5), arg(4, 0.2), arg(5, 0.45), n);
     } else if (w[0] == "simple") {
-      c = RandomSimplePolygon(n, static_cast<std::uint32_t>(a.at(1)));
+      // Random points, crossings removed by 2-opt moves.
+      const auto o = [](Pt p, Pt q, Pt r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+      c = UniformPoints(n, static_cast<std::uint32_t>(a.at(1)));
+      for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < n; ++i)
+          for (int j = i + 2; j < n; ++j) {
+            const Pt &p = c[i], &q = c[i + 1], &r = c[j], &t = c[(j + 1) % n];
+            if (!(i == 0 && j == n - 1) && o(p, q, r) * o(p, q, t) < 0 && o(r, t, p) * o(r, t, q) < 0)
+              std::reverse(c.begin() + i + 1, c.begin() + j + 1), changed = true;
+          }
+      }
     } else if (w[0] == "circle") {
       for (int i = 0; i < n; ++i) {
         const double angle = arg(4, 0.1) + 2 * M_PI * i / n;
@@ -241,8 +259,6 @@ inline Sites ParseSites(const std::string& text) {
   return s;
 }
 
-inline std::vector<Pt> Generate(const std::string& text) { return ParseSites(text).pts; }
-
 // The larger side of the points' bounding box.
 inline double Extent(const std::vector<Pt>& pts) {
   double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
@@ -263,13 +279,6 @@ inline void Store(const Sites& s) {
   for (const auto& [a, b, tag] : s.segs) API_AddSegment(idx.at(a), idx.at(b), tag);
 }
 inline void Store(const std::vector<Pt>& pts) { Store(Sites{pts, {}, {}}); }
-inline Sites StoreContours(const std::vector<Contour>& contours) {
-  Sites s;
-  for (const Contour& c : contours) s.AddContour(c);
-  Store(s);
-  return s;
-}
-
 inline bool ComputePoints() { return VD_ComputeDiagram(false, 1, true, false, 0, 0, 0.0, 0.0, true); }
 inline bool ComputeSegments() { return VD_ComputeDiagram(false, 1, false, false, 0, 0, 0.0, 0.0, true); }
 
@@ -282,8 +291,10 @@ inline std::string FinalCheck(bool bruteForce = true) {
 
 // Computes the stored sites with the checker (local emptiness) after
 // insertions (every `every`-th, each of the first `allUpTo`; none for 0) and
-// in full at the end: "" or the first error.
-inline std::string CheckedCompute(bool pointsOnly = true, int every = 1, bool bruteForce = true, int allUpTo = 0) {
+// in full at the end: "" or the first error. `clean`: the caller's request
+// to clean the input first (sorting segments too).
+inline std::string CheckedCompute(bool pointsOnly = true, int every = 1, bool bruteForce = true, int allUpTo = 0,
+                                  bool clean = false) {
   struct Observer {
     std::string error;
     std::int32_t insertions, every, allUpTo;
@@ -297,11 +308,44 @@ inline std::string CheckedCompute(bool pointsOnly = true, int every = 1, bool br
   } obs{"", 0, every, allUpTo};
   vd::Vd().insertionObserver = every > 0 ? &Observer::Hook : nullptr;
   vd::Vd().insertionObserverContext = &obs;
-  const bool computed = VD_ComputeDiagram(false, 1, pointsOnly, false, 0, 0, 0.0, 0.0, true);
+  const bool computed = VD_ComputeDiagram(clean, 1, pointsOnly, false, 0, 0, 0.0, 0.0, true);
   vd::Vd().insertionObserver = nullptr;
   vd::Vd().insertionObserverContext = nullptr;
   if (!computed) return "not computed";
   return obs.error.empty() ? FinalCheck(bruteForce) : obs.error;
+}
+
+// The diagram as a set: the live nodes (x, y, r) and the edges by their two
+// sites (type, index), both sorted, edges between coinciding nodes (those of
+// a cocircular group, up to rounding: closer than kSameNode of the extent)
+// left out. Only record numbers and, where four or more sites are
+// cocircular, which of them such zero-length edges separate may differ
+// between insertion orders.
+inline constexpr double kSameNode = 1e-9;
+struct DiagramSet {
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<std::array<std::int32_t, 4>> edges;
+};
+
+inline DiagramSet Capture() {
+  DiagramSet d;
+  double extent = 1.0;
+  for (std::int32_t i = 0; i < VD_GetNodeCount(); ++i) {
+    const VD_NodeInfo n = VD_GetNode(i);
+    if (n.live) d.nodes.push_back({n.x, n.y, n.r}), extent = std::max({extent, std::fabs(n.x), std::fabs(n.y)});
+  }
+  for (std::int32_t i = 0; i < VD_GetEdgeCount(); ++i) {
+    const VD_EdgeInfo e = VD_GetEdge(i);
+    if (!e.live) continue;
+    const VD_NodeInfo a = VD_GetNode(e.n1), b = VD_GetNode(e.n2);
+    if (std::hypot(a.x - b.x, a.y - b.y) <= kSameNode * extent) continue;
+    std::array<std::int32_t, 4> s{e.ltype, e.lft, e.rtype, e.rgt};
+    if (std::make_pair(s[0], s[1]) > std::make_pair(s[2], s[3])) s = {e.rtype, e.rgt, e.ltype, e.lft};
+    d.edges.push_back(s);
+  }
+  std::sort(d.nodes.begin(), d.nodes.end());
+  std::sort(d.edges.begin(), d.edges.end());
+  return d;
 }
 
 // The computed diagram as numbers: every node (live, x, y, r) and edge
@@ -318,12 +362,5 @@ inline std::vector<double> Snapshot() {
   }
   return v;
 }
-
-// A parameterised test's input: a row name and a text of ParseSites.
-struct NamedList {
-  const char* name;
-  const char* list;
-};
-inline std::string NamedListName(const ::testing::TestParamInfo<NamedList>& info) { return info.param.name; }
 
 }  // namespace zt::test
