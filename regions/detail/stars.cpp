@@ -326,7 +326,9 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
     StarEntry* partner = nullptr;
     std::int32_t j = i;
     for (std::int32_t step = 1; step < n; ++step) {
-      j = ((j + s.direction) % n + n) % n;
+      j += s.direction;
+      if (j == n) j = 0;
+      if (j < 0) j = n - 1;
       if (pool[j].keep == 1 && !pool[j].open) {
         partner = &pool[j];
         break;
