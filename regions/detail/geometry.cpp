@@ -1,6 +1,7 @@
 // Segment intersection and ray crossing, as the overlay uses them.
 #include "regions/detail/geometry.hpp"
 
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -30,9 +31,55 @@ int end_on_first_line(const Point2d& x, double tX, const Point2d& p0, const Poin
   return 1;
 }
 
+// Identical segments (the same two ends, in either direction) are taken as
+// collinear without the four distances to the other line when every
+// coordinate difference is at most kIdenticalSpan: those distances are then
+// below 2^-50 (rounding only), so with eps at least kIdenticalMinEps the
+// collinear branch is taken anyway, and the overlap is the whole segment.
+inline constexpr double kIdenticalSpan = 1.0;
+inline constexpr double kIdenticalMinEps = 0x1p-48;
+
+bool same_point(const Point2d& a, const Point2d& b) { return a.x == b.x && a.y == b.y; }
+
+// The collinear branch's result for identical segments, computed as it
+// computes it (so the points are the same to the last bit); false when the
+// shortcut does not apply.
+bool identical_overlap(const Point2d& p0, const Point2d& p1, const Point2d& q0, const Point2d& q1, Point2d& r1,
+                       Point2d& r2, SegmentDirection& dirA, SegmentDirection& dirB, double eps) {
+  if (!(eps >= kIdenticalMinEps)) return false;
+  if (!((same_point(p0, q0) && same_point(p1, q1)) || (same_point(p0, q1) && same_point(p1, q0)))) return false;
+  const double dAx = p1.x - p0.x, dAy = p1.y - p0.y;
+  if (!(std::fabs(dAx) <= kIdenticalSpan && std::fabs(dAy) <= kIdenticalSpan)) return false;
+  const double lA = std::sqrt(dAx * dAx + dAy * dAy);
+  dirA = {dAx, dAy, lA};
+  dirB = {q1.x - q0.x, q1.y - q0.y, lA};  // the same squares, so the same length
+  // The overlap's low end is P0 (t 0), its high end P1 (t 1, or 0 when
+  // within eps of P0).
+  const double b = near(p1, p0, eps) ? 0.0 : 1.0;
+  r1 = {p0.x + 0.0 * dAx, p0.y + 0.0 * dAy};
+  r2 = {p0.x + b * dAx, p0.y + b * dAy};
+  return true;
+}
+
 }  // namespace
 
 int segment_intersection(const Point2d& p0, const Point2d& p1, const Point2d& q0, const Point2d& q1,
+                         Point2d& r1, Point2d& r2, SegmentDirection& dirA, SegmentDirection& dirB,
+                         double eps) {
+  if (identical_overlap(p0, p1, q0, q1, r1, r2, dirA, dirB, eps)) {
+#ifndef NDEBUG
+    Point2d s1, s2;
+    SegmentDirection a, b;
+    assert(general_intersection(p0, p1, q0, q1, s1, s2, a, b, eps) == 2 && same_point(s1, r1) &&
+           same_point(s2, r2) && a.dx == dirA.dx && a.dy == dirA.dy && a.length == dirA.length &&
+           b.dx == dirB.dx && b.dy == dirB.dy && b.length == dirB.length);
+#endif
+    return 2;
+  }
+  return general_intersection(p0, p1, q0, q1, r1, r2, dirA, dirB, eps);
+}
+
+int general_intersection(const Point2d& p0, const Point2d& p1, const Point2d& q0, const Point2d& q1,
                          Point2d& r1, Point2d& r2, SegmentDirection& dirA, SegmentDirection& dirB,
                          double eps) {
   const double dAx = p1.x - p0.x, dAy = p1.y - p0.y;

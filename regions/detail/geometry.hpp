@@ -18,6 +18,12 @@ int segment_intersection(const Point2d& p0, const Point2d& p1, const Point2d& q0
                          Point2d& r1, Point2d& r2, SegmentDirection& dirA, SegmentDirection& dirB,
                          double eps);
 
+// segment_intersection without its shortcut for identical segments (the
+// shortcut gives the same result; debug builds check it).
+int general_intersection(const Point2d& p0, const Point2d& p1, const Point2d& q0, const Point2d& q1,
+                         Point2d& r1, Point2d& r2, SegmentDirection& dirA, SegmentDirection& dirB,
+                         double eps);
+
 // 1 when segment a-b meets the line y = py strictly right of px; endpoints
 // within eps of the line count as lying just above it.
 int ray_crossing(double px, double py, double ax, double ay, double bx, double by, double eps);

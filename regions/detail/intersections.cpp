@@ -50,12 +50,12 @@ bool remember_overlap(BooleanEngine& e, Edge& a, Edge& b) {
 // the other too: a piece must end wherever another piece along it ends, or
 // the sweep at that vertex misses it. Returns whether a split was added.
 int share_splits(BooleanEngine& e, const Edge& from, Edge& to, bool& added) {
-  const double dx = to.end->x - to.start->x, dy = to.end->y - to.start->y;
-  const double len2 = dx * dx + dy * dy;
-  const double len = std::sqrt(len2);
   for (const SplitPoint* sp = from.splits; sp; sp = sp->next) {
     Vertex* v = sp->vertex;
     if (v == to.start || v == to.end) continue;
+    const double dx = to.end->x - to.start->x, dy = to.end->y - to.start->y;
+    const double len2 = dx * dx + dy * dy;
+    const double len = std::sqrt(len2);
     const double rx = v->x - to.start->x, ry = v->y - to.start->y;
     const double t = (rx * dx + ry * dy) / len2;
     if (!(t * len > e.eps && (1.0 - t) * len > e.eps)) continue;

@@ -20,12 +20,13 @@
 namespace zt::detail {
 
 // Rows are built only for a set of at least this many boxes, and only once
-// the tree has answered its boxes over kTreeRaysBeforeRows rays into it in
-// one operation: the tree has then spent about what the rows cost to build,
-// so a set asked a few times never pays for rows and one asked many times
-// pays for the tree on a small share of its rays only.
+// the tree has answered one ray for every kBoxesPerTreeRay of its boxes in
+// one operation: a set asked a few times never pays for rows. A tree ray
+// across a wide set visits nodes all along it, so rows pay back early: with
+// one ray per 32 boxes the scattered family left a third of its rays to
+// the tree (2.78 x Clipper against 2.62 with 2048; peaks unchanged).
 inline constexpr std::int32_t kRowsMinBoxes = 32;
-inline constexpr std::int32_t kTreeRaysBeforeRows = 32;
+inline constexpr std::int32_t kBoxesPerTreeRay = 2048;
 // Rows per box at most, and the budget of row entries per box beyond one
 // each, which sets a floor on the row height where boxes are tall.
 inline constexpr double kRowsPerBox = 0.5;
@@ -224,7 +225,7 @@ std::int32_t count_ray_crossings(BooleanEngine& e, PolygonSet& set, double px, d
   q.ymin = q.ymax = py;
   RayRows& rows = set.rows;
   if (!rows.built && !rows.refused && !tl_rayRowsOff &&
-      ++rows.treeRays * kTreeRaysBeforeRows >= set.lastBox - set.firstBox + 1) {
+      ++rows.treeRays * kBoxesPerTreeRay >= set.lastBox - set.firstBox + 1) {
     rows.built = build_rows(e, set);
     rows.refused = !rows.built;
   }

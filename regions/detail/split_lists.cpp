@@ -44,10 +44,37 @@ bool grow_scratch(BooleanEngine& e, std::int32_t n) {
   return true;
 }
 
+// Two crossings (the common case: an edge cut at both ends where
+// boundaries run along each other), settled as the general rule settles
+// them without the sorts. Found first is the later one in the list.
+void settle_two(Edge& edge, double eps) {
+  SplitPoint* later = edge.splits;
+  SplitPoint* first = later->next;
+  if (std::fabs(later->t - first->t) < eps && clashes(first->t, later->t, eps)) {
+    first->next = nullptr;
+    edge.splits = first;
+    return;
+  }
+  // Ascending t; on equal t, the one found first.
+  if (first->t <= later->t) {
+    edge.splits = first;
+    first->next = later;
+    later->next = nullptr;
+  } else {
+    edge.splits = later;
+    later->next = first;
+    first->next = nullptr;
+  }
+}
+
 }  // namespace
 
 int settle_splits(BooleanEngine& e, Edge& edge, double eps) {
   if (!edge.splits || !edge.splits->next) return 0;
+  if (!edge.splits->next->next) {
+    settle_two(edge, eps);
+    return 0;
+  }
   std::int32_t n = 0;
   for (const SplitPoint* sp = edge.splits; sp; sp = sp->next) ++n;
   if (!grow_scratch(e, n)) return -1;
