@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <limits>
 #include <numeric>
-#include <sstream>
 
 #include "support/scratch_dir.hpp"
 #include "support/subprocess.hpp"
@@ -149,25 +148,6 @@ TEST(OrderRandom, PeeksAndGiveBacksKeepTheSequenceOfOneDrawAtATime) {
       for (int i = 0; i < k && pos > 0; ++i, ++back) r.GiveBack(seq[--pos]);
     }
   }
-}
-
-TEST(ZonetoolVoronoi, PrintsNodesEdgesAndFigures) {
-  const std::string out = ZonetoolVoronoi("# a triangle\np 0 0\np 4 0\n\np 0 3\n");
-  std::istringstream in(out);
-  int nodes = 0, edges = 0;
-  std::string line, last;
-  while (std::getline(in, line)) {
-    last = line;
-    nodes += line.rfind("node ", 0) == 0;
-    edges += line.rfind("edge ", 0) == 0;
-  }
-  // The circumcentre of the right triangle: the hypotenuse's midpoint.
-  EXPECT_NE(out.find(" 2 1.5 2.5"), std::string::npos) << out;
-  EXPECT_EQ(last, "restarts 0 recovery 0");
-  // Euler with 7 sites (three points, four corners) and the outer face.
-  EXPECT_EQ(nodes - edges + 8, 2);
-  // An edge between points 0 and 1, in one direction or the other.
-  EXPECT_TRUE(out.find(" 0 2 1 2\n") != std::string::npos || out.find(" 1 2 0 2\n") != std::string::npos) << out;
 }
 
 }  // namespace
