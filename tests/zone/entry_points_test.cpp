@@ -1,16 +1,19 @@
-// The entry points and the final assembly, with a stand-in engine (grown and
-// shrunk boxes) and the real Boolean engine: the scratch level file, the
-// level range table, the placement of stock levels, the zstock.ok distance,
-// a level's failures; the deepest level with zones, the carry-up, the union
-// over levels, the scratch file failures, and write_zones' runs and order;
-// then the small case whole, on the real engines, against its known answer
-// (the zone oracle runs many more against a peer).
+// The entry points and the final assembly. The scenarios of
+// data/entry_points.cases and data/assembly.cases run with a stand-in engine
+// (grown and shrunk boxes) or the real engines, and the real Boolean engine:
+// the scratch level file, the level range table, the zstock.ok distance, a
+// level's failures; the deepest level with zones, the carry-up, the union
+// over levels, the scratch file failures; the small case whole against its
+// known answer (the zone oracle runs many more against a peer). Here too:
+// the placement of stock levels and write_zones' runs and order.
 #include "zone/entry_points.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "support/case_rows.hpp"
+#include "support/tagged_records.hpp"
 #include "zone/assembly.hpp"
 #include "zone/level_zone.hpp"
 #include "zone_test_support.hpp"
@@ -32,7 +35,6 @@ void record_contour(const std::int32_t& n, const Point2f* p, const float& z,
   ierr = g_refuse ? -1 : 0;
 }
 
-
 TEST(PlaceLevel, CursorPassesOnlyLevelsAboveTheStockLevel) {
   LevelRange r[5] = {{-1, -1, 10.0f}, {-1, -1, 5.0f}, {-1, -1, 0.0f}};
   std::int32_t cursor = 0;
@@ -48,291 +50,194 @@ TEST(PlaceLevel, CursorPassesOnlyLevelsAboveTheStockLevel) {
   EXPECT_EQ(place_level(r, 0, cursor, 5.0f), -1);
 }
 
-// A fresh directory with contour.bin (the square [0, 100]^2 at 10, 5 and 0)
-// and grid.tmp (merge radius 2), and the stand-in engine.
-class ZoneBuilder : public ZoneTmpTest {
- protected:
-  BoxOffsetEngine engine;
-  std::vector<Point2f> buffer;
-  std::string progress_;
-  const std::vector<Point2f> rest = stock_points({rectangle(40, 40, 60, 60)});
-
-  void SetUp() override {
-    ZoneTmpTest::SetUp();
-    set_offset_engine(&engine);
-    const auto square = rectangle(0, 0, 100, 100);
-    write_file("contour.bin", record_file({{10.0f, {square}}, {5.0f, {square}}, {0.0f, {square}}}));
-    write_file("grid.tmp", "0 0 0 0 0.1 0 2 0\n");  // merge radius 2
-    g_written.clear();
-    g_refuse = false;
-  }
-  std::int32_t init(std::vector<float> levels) {
-    std::int32_t ierr = 99;
-    wf_init_czone(levels.data(), static_cast<std::int32_t>(levels.size()), ierr);
-    return ierr;
-  }
-  std::int32_t add(float z, const std::vector<Point2f>& pts) {
-    std::int32_t ierr = 99;
-    wf_add_level(z, pts.data(), static_cast<std::int32_t>(pts.size()), ierr);
-    return ierr;
-  }
-  const std::vector<Point2f>& result() { return zone_builder().context->levelResult; }
-  // Contour levels (top first) and, in temp1, the zones of some of them.
-  void levels(const std::vector<float>& z, const std::map<int, std::vector<Point2f>>& zones) {
-    ASSERT_EQ(init(z), 0);
-    ZoneBuilderState& s = zone_builder();
-    for (const auto& [k, pts] : zones) {
-      const std::int32_t first = s.pointsWritten + 1;
-      ASSERT_EQ(write_points(s.levelFile, pts.data(), static_cast<std::int32_t>(pts.size()), s.pointsWritten), 0);
-      s.levelRanges[k] = {first, s.pointsWritten, z[k]};
-    }
-  }
-  std::int32_t assemble() {
-    ::testing::internal::CaptureStdout();
-    const std::int32_t r = assemble_zones(buffer);
-    progress_ = ::testing::internal::GetCapturedStdout();
-    return r;
-  }
-  // The points of a result entry in temp2.
-  std::vector<Point2f> result(std::int32_t entry) {
-    const LevelRange r = zone_builder().resultRanges[entry];
-    const std::string b = read_file("temp2");
-    std::vector<Point2f> p(static_cast<size_t>(r.last - r.first + 1));
-    std::memcpy(p.data(), b.data() + 8 * (r.first - 1), p.size() * 8);
-    return p;
-  }
-  std::int32_t write() {
-    const ZoneBuilderState& s = zone_builder();
-    return write_zones(7, path("temp2").c_str(), s.resultCount, s.resultRanges.data(), record_contour);
-  }
-};
-class Assembly : public ZoneBuilder {};
-class EntryPoints : public ZoneBuilder {};
-
-// Regression: the spare entries of the range table were never set.
-TEST_F(EntryPoints, InitCreatesAnEmptyScratchFileAndRangesWithoutPoints) {
-  write_file("temp1", "old contents");
-  ASSERT_EQ(init({10, 5, 0}), 0);
-  EXPECT_EQ(read_file("temp1"), "");
-  const auto& ranges = zone_builder().levelRanges;
-  ASSERT_EQ(ranges.size(), 5u);
-  for (const LevelRange& r : ranges) EXPECT_EQ(r.first + r.last, -2);
-  EXPECT_EQ(ranges[1].z, 5.0f);
-  std::int32_t ierr = 0;
-  wf_init_czone(nullptr, -1, ierr);
-  EXPECT_EQ(ierr, -1);
-}
-
-TEST_F(EntryPoints, LevelsGoToTheirRangesInTheScratchFile) {
-  ASSERT_EQ(init({10, 5, 0}), 0);
-  ASSERT_EQ(add(5.0f, rest), 0);
-  const std::int32_t n1 = static_cast<std::int32_t>(result().size());
-  EXPECT_EQ(box_of(result()), (std::array<float, 4>{39, 39, 61, 61}));  // grown by 1.0
-  ASSERT_EQ(add(0.0f, rest), 0);
-  const std::int32_t n2 = static_cast<std::int32_t>(result().size());
-  ASSERT_GE(n1, 5);
-  const auto& r = zone_builder().levelRanges;
-  EXPECT_EQ(r[0].first, -1);
-  EXPECT_EQ(r[1].first, 1);
-  EXPECT_EQ(r[1].last, n1);
-  EXPECT_EQ(r[2].first, n1 + 1);
-  EXPECT_EQ(r[2].last, n1 + n2);
-  EXPECT_EQ(read_file("temp1").size(), 8u * (n1 + n2));
-  EXPECT_EQ(read_file("temp1").substr(8 * n1 - 8, 4), std::string("\x80\x4f\xc3\x47", 4));  // 99999
-}
-
-TEST_F(EntryPoints, ZstockDistanceIsReadOnceOnTheFirstLevel) {
-  write_file("zstock.ok", "0.5 3\n");
-  ASSERT_EQ(init({10, 5, 0}), 0);
-  ASSERT_EQ(add(10.0f, rest), 0);
-  EXPECT_EQ(engine.requestT, 3.0);
-  write_file("zstock.ok", "9\n");
-  ASSERT_EQ(add(5.0f, rest), 0);
-  EXPECT_EQ(engine.requestT, 3.0);
-}
-
-TEST_F(EntryPoints, FailuresOfALevel) {
-  ASSERT_EQ(init({10, 5}), 0);
-  // Nothing to feed: no zone region, no zones, no failure.
-  EXPECT_EQ(add(10.0f, stock_points({{{1, 1}, {1.0005f, 1}}})), 0);
-  EXPECT_TRUE(result().empty());
-  // Disjoint from the finishing region: nothing stored, no failure.
-  EXPECT_EQ(add(10.0f, stock_points({rectangle(200, 200, 220, 220)})), 0);
-  EXPECT_EQ(zone_builder().pointsWritten, 0);
-  // No finishing level at 7; the lookup moves on to level 5.
-  EXPECT_EQ(add(7.0f, rest), -1);
-  // Level 0 is in contour.bin but below every level of the range table.
-  EXPECT_EQ(add(0.0f, rest), -1);
-  // The lookup has passed 10.
-  EXPECT_EQ(add(10.0f, rest), -1);
-}
-
-TEST_F(EntryPoints, WithoutContourLevelsOrContourFileEveryLevelFails) {
-  ASSERT_EQ(init({}), 0);
-  EXPECT_EQ(add(10.0f, rest), -1);
-  reset_zone_builder();
-  std::filesystem::remove(path("contour.bin"));
-  ASSERT_EQ(init({10}), 0);
-  EXPECT_EQ(add(10.0f, rest), -1);
-  EXPECT_NE(zone_builder().context, nullptr);
-  EXPECT_EQ(add(10.0f, rest), -1);
-}
-
-TEST_F(EntryPoints, EngineFailureFallsBackToTheRestMaterial) {
-  engine.diagramOk = false;
-  ASSERT_EQ(init({10}), 0);
-  ASSERT_EQ(add(10.0f, stock_points({rectangle(40, 40, 60, 60), rectangle(90, 90, 120, 120)})), 0);
-  EXPECT_EQ(box_of(result()), (std::array<float, 4>{40, 40, 100, 100}));
-  EXPECT_EQ(zone_builder().context->zonePoints[0].tag, kSeparatorTag);
-  EXPECT_EQ(zone_builder().context->zonePoints[1].tag, kRestPointTag);
-}
-
-// Regression: a write the disk refused was a silently shortened level.
-TEST_F(EntryPoints, AFullDiskFailsTheLevel) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::filesystem::create_symlink("/dev/full", path("temp1"));
-  ASSERT_EQ(init({10}), 0);
-  EXPECT_EQ(add(10.0f, rest), -1);
-}
-
-// On the real engines: a sliver that the feed's thinning collapses to a
-// there-and-back contour grows into its stroke; rest material that grows
-// into no curve gives its level no zones, and the level does not fail.
-TEST_F(EntryPoints, DegenerateRestMaterialGivesItsStrokeOrNoZones) {
-  set_offset_engine(nullptr);
-  ASSERT_EQ(init({10, 5}), 0);
-  ASSERT_EQ(add(10.0f, stock_points({{{10, 50}, {20, 50.0004f}, {30, 50}, {20, 49.9996f}, {10, 50}}})), 0);
-  const std::array<float, 4> stroke{9, 49, 31, 51};
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(box_of(result())[i], stroke[i], 0.01) << i;
-  ASSERT_EQ(add(5.0f, stock_points({{{1, 1}, {1.0005f, 1}, {1, 1.0005f}, {1, 1}}})), 0);
-  EXPECT_TRUE(result().empty());
-}
-
-// The pocket [0, 100]^2 with rest material [40, 60]^2, offset distance 1,
-// merge radius 2, on the real engines: one closed contour whose box is
-// [38.96, 61.04]^2 within 0.01.
-TEST_F(EntryPoints, WholeRunOfTheSmallCase) {
-  set_offset_engine(nullptr);
-  write_file("contour.bin", record_file({{0.0f, {rectangle(0, 0, 100, 100)}}}));
-  ASSERT_EQ(init({0.0f}), 0);
-  ASSERT_EQ(add(0.0f, rest), 0);
-  std::int32_t ierr = -1;
-  const WrittenZones zones = finish_zones(5, ierr, std::vector<Point2f>(16));
-  ASSERT_EQ(ierr, 0);
-  ASSERT_EQ(zones.size(), 1u);
-  ASSERT_EQ(zones.begin()->second.size(), 1u);
-  const auto& c = zones.begin()->second[0];
-  EXPECT_EQ(c.front().x, c.back().x);
-  EXPECT_EQ(c.front().y, c.back().y);
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(box_of(c)[i], i < 2 ? 38.96 : 61.04, 0.01) << i;
-}
-
 std::int32_t contours_in(const std::vector<Point2f>& pts) {
   std::int32_t n = 0;
   for (size_t i = 0; i < pts.size(); ++i) n += pts[i].x < 99990.0f && (i == 0 || pts[i - 1].x >= 99990.0f);
   return n;
 }
 
-TEST_F(Assembly, NoLevelWithZones) {
-  levels({0, 1, 2}, {});
-  ASSERT_EQ(assemble(), 0);
-  EXPECT_EQ(progress_, "\r 10-20-30-40-50-60-70-80-90-100%\n\n");
-  EXPECT_EQ(zone_builder().resultCount, 0);
-  EXPECT_FALSE(zone_builder().levelFile.isOpen());
-  EXPECT_EQ(read_file("temp2"), "");
-  EXPECT_EQ(write(), 0);
-  EXPECT_TRUE(g_written.empty());
+// Points of a command: "x,y" words, S for a separator pair, rect:X0,Y0,X1,Y1
+// for a separator and a closed rectangle, "rest" for rect:40,40,60,60.
+std::vector<Point2f> stock(const std::vector<std::string>& words) {
+  std::vector<Point2f> out;
+  for (std::string w : words) {
+    if (w == "rest") w = "rect:40,40,60,60";
+    if (w.rfind("rect:", 0) == 0) {
+      const std::vector<double> b = test::Nums(w.substr(5));
+      const auto r = stock_points({rectangle(b.at(0), b.at(1), b.at(2), b.at(3))});
+      out.insert(out.end(), r.begin(), r.end());
+      continue;
+    }
+    const TaggedPoint p = test::tagged_records(w).at(0);
+    out.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+  }
+  return out;
 }
 
-TEST_F(Assembly, OnlyTheDeepestLevelHasZonesAndIsCarriedUp) {
-  levels({0, 1, 2}, {{2, rest}});
-  ASSERT_EQ(assemble(), 0);
-  const ZoneBuilderState& s = zone_builder();
-  ASSERT_EQ(s.resultCount, 3);
-  EXPECT_EQ(s.resultRanges[0].z, 2.0f);
-  EXPECT_EQ(s.resultRanges[2].z, 0.0f);
-  EXPECT_EQ(s.resultRanges[3].first, -1);  // the spare entries stay unset
-  const auto deepest = result(0);
-  ASSERT_EQ(result(2).size(), deepest.size());
-  EXPECT_EQ(std::memcmp(result(2).data(), deepest.data(), deepest.size() * 8), 0);
-  const auto b = box_of(deepest);  // grown by 2.04, shrunk by 2
-  EXPECT_NEAR(b[0], 39.96f, 1e-4);
-  EXPECT_NEAR(b[2], 60.04f, 1e-4);
-  ASSERT_EQ(write(), 0);  // top level first, every contour closed
-  ASSERT_EQ(g_written.size(), 3u);
-  EXPECT_EQ(g_written[0].z, 0.0f);
-  EXPECT_EQ(g_written[2].z, 2.0f);
-  EXPECT_EQ(g_written[0].unit, 7);
-  EXPECT_EQ(g_written[0].points.front().y, g_written[0].points.back().y);
+// The box of `pts` against X0 Y0 X1 Y1 [TOLERANCE] (exact without one).
+void expect_box(const std::vector<Point2f>& pts, const std::vector<std::string>& a, std::size_t from) {
+  const std::array<float, 4> box = box_of(pts);
+  const double tolerance = a.size() > from + 4 ? test::Num(a[from + 4]) : 0.0;
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(box[i], test::Num(a.at(from + i)), tolerance) << i;
 }
 
-TEST_F(Assembly, OnlyTheTopLevelHasZones) {
-  levels({0, 1, 2}, {{0, rest}});
-  ASSERT_EQ(assemble(), 0);
-  EXPECT_EQ(zone_builder().resultCount, 1);
-  ASSERT_EQ(write(), 0);
-  ASSERT_EQ(g_written.size(), 1u);
+// A level range against FIRST LAST [Z], "_" matching anything.
+void expect_range(const LevelRange& r, const std::vector<std::string>& a) {
+  const double want[3] = {static_cast<double>(r.first), static_cast<double>(r.last), r.z};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (a.size() > i + 1 && a[i + 1] != "_") {
+      EXPECT_EQ(want[i], test::Num(a[i + 1])) << "field " << i;
+    }
+  }
 }
 
-TEST_F(Assembly, ZonesOfLowerLevelsAreUnitedIntoUpperLevels) {
-  levels({0, 1, 2, 3}, {{3, stock_points({rectangle(0, 0, 10, 10)})},
-                        {1, stock_points({rectangle(20, 0, 30, 10)})}});
-  ASSERT_EQ(assemble(), 0);
-  ASSERT_EQ(zone_builder().resultCount, 4);
-  EXPECT_EQ(contours_in(result(1)), 1);  // carried up from level 3
-  EXPECT_EQ(contours_in(result(2)), 2);  // level 1: its own and level 3's
-  EXPECT_EQ(contours_in(result(3)), 2);
-  const auto b = box_of(result(3));
-  EXPECT_NEAR(b[0], -0.04f, 1e-4);
-  EXPECT_NEAR(b[2], 30.04f, 1e-4);
-}
+// Each test starts in a fresh $TMP with contour.bin (the square [0, 100]^2
+// at 10, 5 and 0), grid.tmp (merge radius 2) and the stand-in engine.
+class ZoneScenario : public ZoneTmpTest, public ::testing::WithParamInterface<test::ScriptCase> {
+ protected:
+  BoxOffsetEngine engine;
+  std::vector<Point2f> buffer;
+  std::string progress;
 
-// Regression: a level whose zones grew into nothing failed the whole run on
-// an empty operand of the union instead of keeping what was carried up.
-TEST_F(Assembly, ALevelWhoseZonesGrowIntoNothingKeepsTheCarriedUnion) {
-  levels({0, 1}, {{1, stock_points({rectangle(0, 0, 10, 10)})},
-                  {0, stock_points({{{50, 50}, {50.0005f, 50}, {50, 50}}})}});
-  ASSERT_EQ(assemble(), 0);
-  ASSERT_EQ(zone_builder().resultCount, 2);
-  EXPECT_NEAR(box_of(result(1))[2], 10.04f, 1e-4);
-}
+  void SetUp() override {
+    ZoneTmpTest::SetUp();
+    set_offset_engine(&engine);
+    run({"contours", "10", "5", "0"});
+    write_file("grid.tmp", "0 0 0 0 0.1 0 2 0\n");  // merge radius 2
+    g_written.clear();
+    g_refuse = false;
+  }
+  // The points of result entry `e` in temp2.
+  std::vector<Point2f> result(std::int32_t e) {
+    const LevelRange r = zone_builder().resultRanges.at(e);
+    const std::string b = read_file("temp2");
+    std::vector<Point2f> p(static_cast<size_t>(r.last - r.first + 1));
+    std::memcpy(p.data(), b.data() + 8 * (r.first - 1), p.size() * 8);
+    return p;
+  }
+  void run(const test::Words& w);
+};
 
-// Regressions: the search for the deepest level looked at the spare entries;
-// reopening temp1 truncated it.
-TEST_F(Assembly, SpareRangesAreNotLevelsAndTheLevelFileKeepsItsPoints) {
-  const auto zones = stock_points({rectangle(0, 0, 10, 10)});
-  levels({0}, {{0, zones}});
-  zone_builder().levelRanges[1] = {1, 6, 5.0f};
-  ASSERT_EQ(assemble(), 0);
-  EXPECT_EQ(zone_builder().resultCount, 1);
-  EXPECT_EQ(read_file("temp1").size(), zones.size() * 8);
-  EXPECT_GE(buffer.size(), zones.size());  // the lent buffer grew to the level
-}
-
-// Regressions: a failed read of temp1 gave a short contour, and a write to
-// temp2 that the disk refused only ended the level's range early.
-TEST_F(Assembly, FailuresEndTheAssembly) {
-  const auto oneLevel = [&] {
-    reset_zone_builder();
-    levels({0}, {{0, stock_points({rectangle(0, 0, 10, 10)})}});
+// A command: its name, its arguments, then "-> STATUS" for the status it
+// must return. See data/entry_points.cases.
+void ZoneScenario::run(const test::Words& w) {
+  const std::string& c = w.at(0);
+  const auto arrow = std::find(w.begin(), w.end(), "->");
+  const std::vector<std::string> a(w.begin() + 1, arrow);
+  const auto n = [&](std::size_t i) { return static_cast<std::int32_t>(test::Num(a.at(i))); };
+  const auto status = [&](std::int32_t got) {
+    ASSERT_NE(arrow, w.end()) << c << " without -> STATUS";
+    EXPECT_EQ(got, std::stoi(*(arrow + 1))) << c;
   };
-  oneLevel();
-  zone_builder().levelRanges[0].last += 3;  // beyond the end of temp1
-  EXPECT_EQ(assemble(), -1);
-  std::filesystem::remove(path("grid.tmp"));
-  oneLevel();
-  EXPECT_EQ(assemble(), -1);
-  write_file("grid.tmp", "0 0 0 0 0.1 0 2 0\n");
-  oneLevel();
-  engine.offsetsOk = false;
-  EXPECT_EQ(assemble(), -1);
-  if (!std::filesystem::exists("/dev/full")) return;
-  engine.offsetsOk = true;
-  std::filesystem::remove(path("temp2"));
-  std::filesystem::create_symlink("/dev/full", path("temp2"));
-  oneLevel();
-  EXPECT_EQ(assemble(), -1);
+  ZoneBuilderState& s = zone_builder();
+  std::int32_t ierr = 99;
+  if (c == "contours") {
+    std::vector<LevelContours> levels;
+    for (const std::string& z : a) levels.push_back({static_cast<float>(test::Num(z)), {rectangle(0, 0, 100, 100)}});
+    write_file("contour.bin", record_file(levels));
+  } else if (c == "file") {
+    write_file(a.at(0), a.size() > 1 ? a[1] : "");
+  } else if (c == "remove" || c == "full") {  // full: a disk that takes no byte
+    std::filesystem::remove(path(a.at(0)));
+    if (c == "full") std::filesystem::create_symlink("/dev/full", path(a.at(0)));
+  } else if (c == "engine") {  // box, real, nodiagram or nooffsets
+    engine.diagramOk = a.at(0) != "nodiagram";
+    engine.offsetsOk = a.at(0) != "nooffsets";
+    set_offset_engine(a.at(0) == "real" ? nullptr : &engine);
+  } else if (c == "init") {  // "none": no level table at all
+    std::vector<float> z;
+    for (const std::string& v : a) z.push_back(static_cast<float>(test::Num(v)));
+    const bool none = a == std::vector<std::string>{"none"};
+    wf_init_czone(none ? nullptr : z.data(), none ? -1 : static_cast<std::int32_t>(z.size()), ierr);
+    status(ierr);
+  } else if (c == "add") {
+    const std::vector<Point2f> pts = stock({a.begin() + 1, a.end()});
+    wf_add_level(static_cast<float>(test::Num(a.at(0))), pts.data(), static_cast<std::int32_t>(pts.size()), ierr);
+    status(ierr);
+  } else if (c == "reset") {
+    reset_zone_builder();
+  } else if (c == "box") {  // of the last level's zones
+    expect_box(s.context->levelResult, a, 0);
+  } else if (c == "empty") {
+    EXPECT_TRUE(s.context->levelResult.empty());
+  } else if (c == "context") {
+    EXPECT_NE(s.context, nullptr);
+  } else if (c == "zonetags") {  // the first tags of the zone region: sep or rest
+    for (std::size_t i = 0; i < a.size(); ++i)
+      EXPECT_EQ(s.context->zonePoints[static_cast<std::int32_t>(i)].tag, a[i] == "sep" ? kSeparatorTag : kRestPointTag) << i;
+  } else if (c == "written") {
+    EXPECT_EQ(s.pointsWritten, n(0));
+  } else if (c == "ranges") {
+    EXPECT_EQ(s.levelRanges.size(), static_cast<std::size_t>(n(0)));
+  } else if (c == "range") {  // K FIRST LAST [Z] of the level range table
+    expect_range(s.levelRanges.at(n(0)), a);
+  } else if (c == "size") {
+    EXPECT_EQ(read_file(a.at(0)).size(), static_cast<std::size_t>(n(1))) << a[0];
+  } else if (c == "float") {  // FILE INDEX VALUE
+    float v = 0;
+    std::memcpy(&v, read_file(a.at(0)).data() + 4 * n(1), 4);
+    EXPECT_EQ(v, test::Num(a.at(2)));
+  } else if (c == "request") {  // the distance the engine was last asked for
+    EXPECT_EQ(engine.requestT, test::Num(a.at(0)));
+  } else if (c == "zones") {  // K POINTS: zones of level K put into temp1
+    const std::vector<Point2f> pts = stock({a.begin() + 1, a.end()});
+    const std::int32_t first = s.pointsWritten + 1;
+    ASSERT_EQ(write_points(s.levelFile, pts.data(), static_cast<std::int32_t>(pts.size()), s.pointsWritten), 0);
+    s.levelRanges.at(n(0)) = {first, s.pointsWritten, s.levelRanges[n(0)].z};
+  } else if (c == "setrange") {  // K FIRST LAST Z
+    s.levelRanges.at(n(0)) = {n(1), n(2), static_cast<float>(test::Num(a.at(3)))};
+  } else if (c == "assemble") {
+    ::testing::internal::CaptureStdout();
+    const std::int32_t r = assemble_zones(buffer);
+    progress = ::testing::internal::GetCapturedStdout();
+    status(r);
+  } else if (c == "progress") {
+    EXPECT_EQ(progress, a.at(0));
+  } else if (c == "levelfile") {
+    EXPECT_EQ(s.levelFile.isOpen(), a.at(0) == "open");
+  } else if (c == "buffer") {  // at least N points lent
+    EXPECT_GE(buffer.size(), static_cast<std::size_t>(n(0)));
+  } else if (c == "results") {
+    EXPECT_EQ(s.resultCount, n(0));
+  } else if (c == "rrange") {  // E FIRST LAST [Z] of the result range table
+    expect_range(s.resultRanges.at(n(0)), a);
+  } else if (c == "rsame") {  // E1 E2: the same points
+    EXPECT_EQ(std::memcmp(result(n(0)).data(), result(n(1)).data(), result(n(0)).size() * 8), 0);
+    EXPECT_EQ(result(n(0)).size(), result(n(1)).size());
+  } else if (c == "rbox") {
+    expect_box(result(n(0)), a, 1);
+  } else if (c == "rcontours") {
+    EXPECT_EQ(contours_in(result(n(0))), n(1));
+  } else if (c == "write") {  // write_zones on unit 7
+    status(write_zones(7, path("temp2").c_str(), s.resultCount, s.resultRanges.data(), record_contour));
+  } else if (c == "finish") {  // wf_fin_czone on unit 5, lending N points
+    buffer.resize(static_cast<std::size_t>(n(0)));
+    ::testing::internal::CaptureStdout();
+    wf_fin_czone(buffer, 5, ierr, record_contour);
+    ::testing::internal::GetCapturedStdout();
+    status(ierr);
+  } else if (c == "out" && a.size() == 1) {  // N contours written, every one closed
+    ASSERT_EQ(g_written.size(), static_cast<std::size_t>(n(0)));
+    for (const Written& o : g_written) EXPECT_TRUE(o.points.front().x == o.points.back().x && o.points.front().y == o.points.back().y);
+  } else if (c == "out") {  // K Z UNIT of the K-th written contour
+    EXPECT_EQ(g_written.at(n(0)).z, test::Num(a.at(1)));
+    EXPECT_EQ(g_written[n(0)].unit, n(2));
+  } else if (c == "outbox") {
+    expect_box(g_written.at(n(0)).points, a, 1);
+  } else {
+    ADD_FAILURE() << "unknown command " << c;
+  }
 }
+
+TEST_P(ZoneScenario, Run) {
+  for (const auto& [line, words] : GetParam().lines) {
+    if (words[0] == "full" && !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  }
+  test::run_script(GetParam(), [this](const test::Words& w) { run(w); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZoneScenario, ::testing::ValuesIn(test::load_script_cases({"entry_points", "assembly"})),
+                         test::case_name);
 
 TEST(SplitRuns, SeparatorThresholds) {
   const std::vector<Point2f> p = {{99999, 99999}, {90000, 0}, {1, 1}, {90000, 2}, {2, 2},
@@ -340,6 +245,8 @@ TEST(SplitRuns, SeparatorThresholds) {
   EXPECT_EQ(split_runs(p.data(), static_cast<std::int32_t>(p.size())),
             (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 5}, {6, 8}}));
 }
+
+class Assembly : public ZoneTmpTest {};
 
 TEST_F(Assembly, WriteZonesDropsShortRunsClosesRunsAndFailsOnRefusal) {
   const std::vector<Point2f> p = {{99999, 99999}, {0, 0}, {1, 0}, {1, 1}, {99999, 99999},
@@ -349,6 +256,8 @@ TEST_F(Assembly, WriteZonesDropsShortRunsClosesRunsAndFailsOnRefusal) {
   ASSERT_EQ(f.create(path("temp2").c_str()), 0);
   ASSERT_EQ(write_points(f, p.data(), 10, written), 0);
   ASSERT_EQ(f.close(), 0);
+  g_written.clear();
+  g_refuse = false;
   const std::vector<LevelRange> ranges = {{1, 10, 4.0f}, {1, 0, 3.0f}, {-1, -1, 2.0f}};
   ASSERT_EQ(write_zones(3, path("temp2").c_str(), 3, ranges.data(), record_contour), 0);
   ASSERT_EQ(g_written.size(), 1u);

@@ -13,6 +13,7 @@
 
 #include "support/case_rows.hpp"
 #include "support/segment_distance.hpp"
+#include "support/tagged_records.hpp"
 
 namespace zt {
 namespace {
@@ -102,36 +103,21 @@ std::vector<Point2d> run_polyline(const std::vector<Point2d>& p, double tol) {
   return {out.begin(), out.end()};
 }
 
-// "x,y x,y ..."; a number ending in '+' is the next double above it.
+// "x,y x,y ..." as support/tagged_records.hpp reads them.
 std::vector<Point2d> points(const std::string& field) {
-  auto num = [](std::string s) {
-    const bool up = s.ends_with('+');
-    if (up) s.pop_back();
-    const double v = std::strtod(s.c_str(), nullptr);
-    return up ? std::nextafter(v, INFINITY) : v;
-  };
   std::vector<Point2d> out;
-  for (const std::string& p : test::Split(field))
-    out.push_back({num(p.substr(0, p.find(','))), num(p.substr(p.find(',') + 1))});
+  for (const TaggedPoint& p : test::tagged_records(field)) out.push_back({p.x, p.y});
   return out;
 }
 
 class SimplifyExact : public test::CaseRows {};
 
-// "x,y,tag ..." with S for a separator.
-void tagged(const std::string& field, TaggedPointList& l) {
-  for (const std::string& p : test::Split(field)) {
-    const std::vector<double> v = test::Nums(p);
-    l.Add(p == "S" ? TaggedPoint::separator() : TaggedPoint(static_cast<std::int32_t>(v.at(2)), v.at(0), v.at(1)));
-  }
-}
-
 TEST_P(SimplifyExact, KeepsTheListedPoints) {
   const std::string form = row().field(0), input = row().field(1), kept = row().field(2);
   if (form == "lists") {
     TaggedPointList in, out, want;
-    tagged(input, in);
-    tagged(kept, want);
+    for (const TaggedPoint& p : test::tagged_records(input)) in.Add(p);
+    for (const TaggedPoint& p : test::tagged_records(kept)) want.Add(p);
     out.Add({5, 1, 1});
     simplify_polylines(in, out, 0.005);
     ASSERT_EQ(out.count(), want.count());
