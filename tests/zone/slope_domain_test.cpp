@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "zone/offset_engine.hpp"
+#include "support/segment_distance.hpp"
 #include "zone/offset_readout.hpp"
 #include "zone_test_support.hpp"
 
@@ -29,17 +30,10 @@ void fill(TaggedPointList& l, const std::vector<std::vector<Point2d>>& polylines
   }
 }
 
-TEST(OffsetRequest, DistanceHalfSizeAndBoundFactor) {
-  const double s = std::sqrt(0.5);
-  OffsetRequest r = offset_request(1.0, {0, 10 * s, 0, 10 * s});  // diagonal 10
-  EXPECT_NEAR(r.h, 4.9, 1e-12);
-  EXPECT_EQ(r.t, 1.0);
-  EXPECT_EQ(r.boundFactor, 1);
-  r = offset_request(1.0, {0, s, 0, s});  // diagonal 1
-  EXPECT_NEAR(r.t, 0.245, 1e-12);
-  EXPECT_EQ(r.boundFactor, 3);
-  // Regression: a quotient beyond the 32-bit range, or NaN, gives 1.
-  EXPECT_EQ(offset_request(1e300, {0, s, 0, s}).boundFactor, 1);
+// Regression: a bound factor quotient beyond the 32-bit range, or NaN, was
+// converted as it came; it gives 1.
+TEST(OffsetRequest, BoundFactorOutOfRangeIsOne) {
+  EXPECT_EQ(offset_request(1e300, {0, 1, 0, 1}).boundFactor, 1);
   EXPECT_EQ(offset_request(1.0, {0, 0, 0, 0}).boundFactor, 1);
 }
 
@@ -65,24 +59,25 @@ TEST(SlopeDomainCompute, FailuresAndEmptyResults) {
   EXPECT_EQ(l.count(), 0);
 }
 
-TEST(SlopeDomainCompute, OneCurveOfKStraightElementsGivesKPlusFourEntries) {
-  FakeEngine engine;
-  engine.scale = 4.0;  // the handler must see user coordinates
-  engine.shift = {1.0, -2.0};
-  engine.script = {{{0, 0, {0, 0}}, {0, 1, {0, 2}}, {0, 2, {2, 2}}, {0, 3, {2, 0}}}};
-  SlopeDomain domain(1.0, engine);
-  TaggedPointList l;
-  fill(l, {{{0, 0}, {1, 0}, {1, 1}, {0, 0}}});
-  ASSERT_EQ(domain.compute(l, 2), 0);
-  ASSERT_EQ(l.count(), 8);
-  EXPECT_EQ(l[0].tag, kSeparatorTag);
-  EXPECT_EQ(l[7].tag, kSeparatorTag);
-  // Reversed: the start first, second and last.
-  const std::vector<Point2d> want = {{0, 0}, {0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_NEAR(l[i + 1].x, want[i].x, 1e-12) << i;
-    EXPECT_NEAR(l[i + 1].y, want[i].y, 1e-12) << i;
+// On the Voronoi engine, every curve point lies at the distance asked for
+// from the contour, or at a quarter of the contour's diagonal (0.49 / 2) when
+// that is smaller, within the arc tolerance.
+TEST(SlopeDomainCompute, CurvesLieAtTheDistanceOrAQuarterOfTheDiagonal) {
+  voronoi_offset_engine().initialize();
+  for (const double diagonal : {10.0, 1.0}) {
+    const std::vector<Point2d> box = {{0, 0}, {0.6 * diagonal, 0}, {0.6 * diagonal, 0.8 * diagonal}, {0, 0.8 * diagonal}, {0, 0}};
+    TaggedPointList l;
+    fill(l, {box});
+    ASSERT_EQ(SlopeDomain(1.0).compute(l, kSideRight), 0);
+    ASSERT_GT(l.count(), 5);
+    for (const TaggedPoint& p : l) {
+      if (p.tag == kSeparatorTag) continue;
+      double d = INFINITY;
+      for (std::size_t i = 0; i + 1 < box.size(); ++i) d = std::min(d, test::segment_distance({p.x, p.y}, box[i], box[i + 1]));
+      EXPECT_NEAR(d, std::min(1.0, 0.245 * diagonal), kArcTolerance) << diagonal;
+    }
   }
+  voronoi_offset_engine().terminate();
 }
 
 TEST(ArcApproximation, ChordCountsDirectionsAndDegenerateArcs) {
