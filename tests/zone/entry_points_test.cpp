@@ -15,6 +15,7 @@
 #include "support/case_rows.hpp"
 #include "support/tagged_records.hpp"
 #include "zone/assembly.hpp"
+#include "zone/contour_store.hpp"
 #include "zone/level_zone.hpp"
 #include "zone_test_support.hpp"
 
@@ -81,14 +82,30 @@ void expect_box(const std::vector<Point2f>& pts, const std::vector<std::string>&
   for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(box[i], test::Num(a.at(from + i)), tolerance) << i;
 }
 
-// A level range against FIRST LAST [Z], "_" matching anything.
-void expect_range(const LevelRange& r, const std::vector<std::string>& a) {
-  const double want[3] = {static_cast<double>(r.first), static_cast<double>(r.last), r.z};
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (a.size() > i + 1 && a[i + 1] != "_") {
-      EXPECT_EQ(want[i], test::Num(a[i + 1])) << "field " << i;
+// A level's FIRST LAST [Z] against a[1..3], "_" matching anything.
+void expect_range(std::int64_t first, std::int64_t last, float z, const std::vector<std::string>& a) {
+  const auto given = [&](std::size_t i) { return a.size() > i && a[i] != "_"; };
+  if (given(1)) { EXPECT_EQ(first, std::stoll(a[1])); }
+  if (given(2)) { EXPECT_EQ(last, std::stoll(a[2])); }
+  if (given(3)) { EXPECT_EQ(z, static_cast<float>(test::Num(a[3]))); }
+}
+void expect_range(const LevelRange& r, const std::vector<std::string>& a) { expect_range(r.first, r.last, r.z, a); }
+
+// Contour records: S for a separator, "x,y,z[,flag]", steps:N for N records
+// 0,0,-0.01i.
+std::vector<Rec> records(const std::vector<std::string>& words) {
+  std::vector<Rec> out;
+  for (const std::string& w : words) {
+    const std::vector<double> v = test::Nums(w.rfind("steps:", 0) == 0 ? "" : w);
+    if (w == "S") out.push_back(kSep);
+    else if (w.rfind("steps:", 0) == 0) {
+      for (int i = 0; i < std::stoi(w.substr(6)); ++i) out.push_back({0, 0, -0.01f * i});
+    } else {
+      out.push_back({static_cast<float>(v.at(0)), static_cast<float>(v.at(1)), static_cast<float>(v.at(2)),
+                     static_cast<std::int16_t>(v.size() > 3 ? v[3] : 1)});
     }
   }
+  return out;
 }
 
 // Each test starts in a fresh $TMP with contour.bin (the square [0, 100]^2
@@ -98,6 +115,7 @@ class ZoneScenario : public ZoneTmpTest, public ::testing::WithParamInterface<te
   BoxOffsetEngine engine;
   std::vector<Point2f> buffer;
   std::string progress;
+  ContourStore store;
 
   void SetUp() override {
     ZoneTmpTest::SetUp();
@@ -224,6 +242,40 @@ void ZoneScenario::run(const test::Words& w) {
     EXPECT_EQ(g_written[n(0)].unit, n(2));
   } else if (c == "outbox") {
     expect_box(g_written.at(n(0)).points, a, 1);
+  } else if (c == "store") {  // WIDTH [header] RECORDS -> S: contour.bin scanned as wf_add_level does
+    const bool header = a.size() > 1 && a[1] == "header";
+    write_file("contour.bin", record_bytes(records({a.begin() + 1 + header, a.end()}), n(0), header));
+    store = ContourStore{};
+    store.reader = std::make_unique<CKvlBinaryResFileReader>(false);
+    ASSERT_EQ(store.reader->openPoints(path("contour.bin").c_str()), 0);
+    status(load_contours(store, read_contour_record));
+  } else if (c == "nostore") {  // scanned without a reader
+    ContourStore none;
+    status(load_contours(none, read_contour_record));
+  } else if (c == "levels") {
+    EXPECT_EQ(store.levelCount, n(0));
+  } else if (c == "level") {  // K FIRST LAST [Z]
+    ASSERT_LT(n(0), store.levelCount);
+    expect_range(store.levels[n(0)].first, store.levels[n(0)].last, store.levels[n(0)].z, a);
+  } else if (c == "setlevel") {  // K FIRST LAST Z
+    store.levels[n(0)] = {n(1), n(2), static_cast<float>(test::Num(a.at(3)))};
+  } else if (c == "recordindex") {
+    EXPECT_EQ(store.recordIndex, n(0));
+  } else if (c == "find") {  // Z LEVEL CURSOR
+    EXPECT_EQ(find_contour_level(store, test::Num(a.at(0))), n(1)) << a[0];
+    if (a.at(2) != "_") { EXPECT_EQ(store.levelCursor, n(2)) << a[0]; }
+  } else if (c == "read") {  // K RECORDS -> S: level K read with its tags ("x,y,tag", S)
+    TaggedPointList list;
+    status(read_contour_level(store, n(0), list));
+    if (*(arrow + 1) != "0") return;
+    std::string text;
+    for (std::size_t i = 1; i < a.size(); ++i) text += a[i] + " ";
+    const std::vector<TaggedPoint> want = test::tagged_records(text);
+    ASSERT_EQ(list.count(), static_cast<std::int32_t>(want.size()));
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      const TaggedPoint& p = list[static_cast<std::int32_t>(k)];
+      EXPECT_TRUE(p.tag == want[k].tag && p.x == want[k].x && p.y == want[k].y) << "record " << k;
+    }
   } else {
     ADD_FAILURE() << "unknown command " << c;
   }
@@ -236,7 +288,7 @@ TEST_P(ZoneScenario, Run) {
   test::run_script(GetParam(), [this](const test::Words& w) { run(w); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZoneScenario, ::testing::ValuesIn(test::load_script_cases({"entry_points", "assembly"})),
+INSTANTIATE_TEST_SUITE_P(Cases, ZoneScenario, ::testing::ValuesIn(test::load_script_cases({"entry_points", "assembly", "contour_store"})),
                          test::case_name);
 
 TEST(SplitRuns, SeparatorThresholds) {
