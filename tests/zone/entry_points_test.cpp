@@ -1,6 +1,6 @@
-// The entry points and the final assembly. The scenarios of
-// data/entry_points.cases and data/assembly.cases run with a stand-in engine
-// (grown and shrunk boxes) or the real engines, and the real Boolean engine:
+// The entry points, the final assembly and the contour store. The scenarios
+// of data/entry_points.cases, data/assembly.cases and data/contour_store.cases
+// run on the real engines (or a stand-in engine that fails):
 // the scratch level file, the level range table, the zstock.ok distance, a
 // level's failures; the deepest level with zones, the carry-up, the union
 // over levels, the scratch file failures; the small case whole against its
@@ -109,17 +109,16 @@ std::vector<Rec> records(const std::vector<std::string>& words) {
 }
 
 // Each test starts in a fresh $TMP with contour.bin (the square [0, 100]^2
-// at 10, 5 and 0), grid.tmp (merge radius 2) and the stand-in engine.
+// at 10, 5 and 0), grid.tmp (merge radius 2) and the real engines.
 class ZoneScenario : public ZoneTmpTest, public ::testing::WithParamInterface<test::ScriptCase> {
  protected:
-  BoxOffsetEngine engine;
+  FakeEngine engine;  // stands in only for an engine that fails
   std::vector<Point2f> buffer;
   std::string progress;
   ContourStore store;
 
   void SetUp() override {
     ZoneTmpTest::SetUp();
-    set_offset_engine(&engine);
     run({"contours", "10", "5", "0"});
     write_file("grid.tmp", "0 0 0 0 0.1 0 2 0\n");  // merge radius 2
     g_written.clear();
@@ -158,10 +157,10 @@ void ZoneScenario::run(const test::Words& w) {
   } else if (c == "remove" || c == "full") {  // full: a disk that takes no byte
     std::filesystem::remove(path(a.at(0)));
     if (c == "full") std::filesystem::create_symlink("/dev/full", path(a.at(0)));
-  } else if (c == "engine") {  // box, real, nodiagram or nooffsets
+  } else if (c == "engine") {  // nodiagram or nooffsets: a stand-in that fails so
     engine.diagramOk = a.at(0) != "nodiagram";
     engine.offsetsOk = a.at(0) != "nooffsets";
-    set_offset_engine(a.at(0) == "real" ? nullptr : &engine);
+    set_offset_engine(&engine);
   } else if (c == "init") {  // "none": no level table at all
     std::vector<float> z;
     for (const std::string& v : a) z.push_back(static_cast<float>(test::Num(v)));
@@ -195,8 +194,6 @@ void ZoneScenario::run(const test::Words& w) {
     float v = 0;
     std::memcpy(&v, read_file(a.at(0)).data() + 4 * n(1), 4);
     EXPECT_EQ(v, test::Num(a.at(2)));
-  } else if (c == "request") {  // the distance the engine was last asked for
-    EXPECT_EQ(engine.requestT, test::Num(a.at(0)));
   } else if (c == "zones") {  // K POINTS: zones of level K put into temp1
     const std::vector<Point2f> pts = stock({a.begin() + 1, a.end()});
     const std::int32_t first = s.pointsWritten + 1;

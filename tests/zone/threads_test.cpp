@@ -48,7 +48,7 @@ TEST(ZoneThreadCount, EnvironmentCapsTheHardwareThreadsAndTheWork) {
     EXPECT_EQ(zone_thread_count(row.items), expected) << (row.value ? row.value : "(unset)") << " items " << row.items;
   }
   // A stand-in engine runs on one thread.
-  BoxOffsetEngine engine;
+  FakeEngine engine;
   set_offset_engine(&engine);
   setenv(kThreadsVariable, "8", 1);
   EXPECT_EQ(zone_thread_count(100), 1);
