@@ -16,6 +16,7 @@
 #include "support/tagged_records.hpp"
 #include "zone/assembly.hpp"
 #include "zone/contour_store.hpp"
+#include "zone/worker_pool.hpp"
 #include "zone/level_zone.hpp"
 #include "zone_test_support.hpp"
 
@@ -108,6 +109,30 @@ std::vector<Rec> records(const std::vector<std::string>& words) {
   return out;
 }
 
+// Stock levels from a script: "ok" levels give a square of rest material,
+// "fault" levels fault; what the zone builder called back is recorded.
+struct ScriptedLevels final : LevelSource {
+  std::vector<std::pair<float, bool>> levels;  // z, faults
+  std::vector<std::int32_t> done_levels, faulted_levels;
+  std::int32_t count() const override { return static_cast<std::int32_t>(levels.size()); }
+  LevelRead read(std::int32_t i, float& z, std::vector<Point2f>& points) override {
+    const auto& [level, faults] = levels[static_cast<std::size_t>(i - 1)];
+    z = level;
+    if (faults) return LevelRead::kFault;
+    points = stock({"rest"});
+    return LevelRead::kPoints;
+  }
+  void done(std::int32_t i) override { done_levels.push_back(i); }
+  void fault(std::int32_t i) override { faulted_levels.push_back(i); }
+};
+
+// Points as pairs, which gtest compares exactly and prints.
+std::vector<std::pair<float, float>> pairs(const std::vector<Point2f>& points) {
+  std::vector<std::pair<float, float>> out;
+  for (const Point2f& p : points) out.emplace_back(p.x, p.y);
+  return out;
+}
+
 // Each test starts in a fresh $TMP with contour.bin (the square [0, 100]^2
 // at 10, 5 and 0), grid.tmp (merge radius 2) and the real engines.
 class ZoneScenario : public ZoneTmpTest, public ::testing::WithParamInterface<test::ScriptCase> {
@@ -116,6 +141,9 @@ class ZoneScenario : public ZoneTmpTest, public ::testing::WithParamInterface<te
   std::vector<Point2f> buffer;
   std::string progress;
   ContourStore store;
+  ScratchFile scratch;
+  std::int32_t swritten = 0;     // points in `scratch`
+  std::vector<float> initLevels;  // of the last init
 
   void SetUp() override {
     ZoneTmpTest::SetUp();
@@ -123,6 +151,10 @@ class ZoneScenario : public ZoneTmpTest, public ::testing::WithParamInterface<te
     write_file("grid.tmp", "0 0 0 0 0.1 0 2 0\n");  // merge radius 2
     g_written.clear();
     g_refuse = false;
+  }
+  void TearDown() override {
+    ::unsetenv(kThreadsVariable);
+    ZoneTmpTest::TearDown();
   }
   // The points of result entry `e` in temp2.
   std::vector<Point2f> result(std::int32_t e) {
@@ -162,11 +194,29 @@ void ZoneScenario::run(const test::Words& w) {
     engine.offsetsOk = a.at(0) != "nooffsets";
     set_offset_engine(&engine);
   } else if (c == "init") {  // "none": no level table at all
-    std::vector<float> z;
-    for (const std::string& v : a) z.push_back(static_cast<float>(test::Num(v)));
+    initLevels.clear();
+    for (const std::string& v : a) initLevels.push_back(static_cast<float>(test::Num(v)));
     const bool none = a == std::vector<std::string>{"none"};
-    wf_init_czone(none ? nullptr : z.data(), none ? -1 : static_cast<std::int32_t>(z.size()), ierr);
+    wf_init_czone(none ? nullptr : initLevels.data(), none ? -1 : static_cast<std::int32_t>(a.size()), ierr);
     status(ierr);
+  } else if (c == "addlevels") {  // Z... -> S done I... faulted I...: Z! faults
+    const auto levels = [&](const char* key) {  // the numbers after `key`
+      std::vector<std::int32_t> v;
+      for (auto k = std::find(arrow, w.end(), key); k != w.end() && ++k != w.end() && std::isdigit((*k)[0]);) v.push_back(std::stoi(*k));
+      return v;
+    };
+    for (const char* threads : {"1", "2", "8"}) {  // each from the last init
+      SCOPED_TRACE(std::string(threads) + " threads");
+      ::setenv(kThreadsVariable, threads, 1);
+      reset_zone_builder();
+      wf_init_czone(initLevels.data(), static_cast<std::int32_t>(initLevels.size()), ierr);
+      ScriptedLevels source;
+      for (const std::string& z : a) source.levels.emplace_back(static_cast<float>(test::Num(z)), z.back() == '!');
+      wf_add_levels(source, ierr);
+      status(ierr);
+      EXPECT_EQ(source.done_levels, levels("done"));
+      EXPECT_EQ(source.faulted_levels, levels("faulted"));
+    }
   } else if (c == "add") {
     const std::vector<Point2f> pts = stock({a.begin() + 1, a.end()});
     wf_add_level(static_cast<float>(test::Num(a.at(0))), pts.data(), static_cast<std::int32_t>(pts.size()), ierr);
@@ -190,10 +240,8 @@ void ZoneScenario::run(const test::Words& w) {
     expect_range(s.levelRanges.at(n(0)), a);
   } else if (c == "size") {
     EXPECT_EQ(read_file(a.at(0)).size(), static_cast<std::size_t>(n(1))) << a[0];
-  } else if (c == "float") {  // FILE INDEX VALUE
-    float v = 0;
-    std::memcpy(&v, read_file(a.at(0)).data() + 4 * n(1), 4);
-    EXPECT_EQ(v, test::Num(a.at(2)));
+  } else if (c == "bytes") {  // FILE OFFSET "BYTES"
+    EXPECT_EQ(read_file(a.at(0)).substr(n(1), a.at(2).size()), a[2]);
   } else if (c == "zones") {  // K POINTS: zones of level K put into temp1
     const std::vector<Point2f> pts = stock({a.begin() + 1, a.end()});
     const std::int32_t first = s.pointsWritten + 1;
@@ -237,6 +285,28 @@ void ZoneScenario::run(const test::Words& w) {
   } else if (c == "out") {  // K Z UNIT of the K-th written contour
     EXPECT_EQ(g_written.at(n(0)).z, test::Num(a.at(1)));
     EXPECT_EQ(g_written[n(0)].unit, n(2));
+  } else if (c == "outpoints") {  // K POINTS
+    EXPECT_EQ(pairs(g_written.at(n(0)).points), pairs(stock({a.begin() + 1, a.end()})));
+  } else if (c == "writeranges") {  // FILE [FIRST LAST Z]... -> S: write_zones on unit 7
+    std::vector<LevelRange> ranges;
+    for (std::size_t i = 1; i + 2 < a.size(); i += 3) ranges.push_back({n(i), n(i + 1), static_cast<float>(test::Num(a[i + 2]))});
+    status(write_zones(7, path(a.at(0)).c_str(), static_cast<std::int32_t>(ranges.size()), ranges.data(), record_contour));
+  } else if (c == "refuse") {  // the contour writer refuses from now on
+    g_refuse = true;
+  } else if (c == "create" || c == "reopen") {  // NAME -> S: the scratch file (/NAME: as it is)
+    const std::string name = a.at(0)[0] == '/' ? a[0] : path(a[0]);
+    status(c == "create" ? scratch.create(name.c_str()) : scratch.reopen(name.c_str()));
+  } else if (c == "swrite") {  // POINTS -> S, after point `swritten`
+    const std::vector<Point2f> pts = stock(a);
+    status(write_points(scratch, pts.data(), static_cast<std::int32_t>(pts.size()), swritten));
+  } else if (c == "swritten") {
+    EXPECT_EQ(swritten, n(0));
+  } else if (c == "sread") {  // COUNT FROM [POINTS] -> S
+    std::vector<Point2f> got(static_cast<std::size_t>(std::max(n(0), 1)));
+    status(read_points(scratch, got.data(), n(0), n(1)));
+    if (a.size() > 2) { EXPECT_EQ(pairs(got), pairs(stock({a.begin() + 2, a.end()}))); }
+  } else if (c == "sclose") {
+    status(scratch.close());
   } else if (c == "outbox") {
     expect_box(g_written.at(n(0)).points, a, 1);
   } else if (c == "store") {  // WIDTH [header] RECORDS -> S: contour.bin scanned as wf_add_level does
@@ -285,7 +355,7 @@ TEST_P(ZoneScenario, Run) {
   test::run_script(GetParam(), [this](const test::Words& w) { run(w); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZoneScenario, ::testing::ValuesIn(test::load_script_cases({"entry_points", "assembly", "contour_store"})),
+INSTANTIATE_TEST_SUITE_P(Cases, ZoneScenario, ::testing::ValuesIn(test::load_script_cases({"entry_points", "assembly", "contour_store", "scratch_files"})),
                          test::case_name);
 
 TEST(SplitRuns, SeparatorThresholds) {
@@ -293,31 +363,6 @@ TEST(SplitRuns, SeparatorThresholds) {
                                   {90000.01f, 0}, {3, 3},     {4, 4}, {95000, 0}};
   EXPECT_EQ(split_runs(p.data(), static_cast<std::int32_t>(p.size())),
             (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 5}, {6, 8}}));
-}
-
-class Assembly : public ZoneTmpTest {};
-
-TEST_F(Assembly, WriteZonesDropsShortRunsClosesRunsAndFailsOnRefusal) {
-  const std::vector<Point2f> p = {{99999, 99999}, {0, 0}, {1, 0}, {1, 1}, {99999, 99999},
-                                  {5, 5},         {6, 5}, {6, 6}, {5.5f, 6.5f}, {99999, 99999}};
-  ScratchFile f;
-  std::int32_t written = 0;
-  ASSERT_EQ(f.create(path("temp2").c_str()), 0);
-  ASSERT_EQ(write_points(f, p.data(), 10, written), 0);
-  ASSERT_EQ(f.close(), 0);
-  g_written.clear();
-  g_refuse = false;
-  const std::vector<LevelRange> ranges = {{1, 10, 4.0f}, {1, 0, 3.0f}, {-1, -1, 2.0f}};
-  ASSERT_EQ(write_zones(3, path("temp2").c_str(), 3, ranges.data(), record_contour), 0);
-  ASSERT_EQ(g_written.size(), 1u);
-  ASSERT_EQ(g_written[0].points.size(), 4u);
-  EXPECT_EQ(g_written[0].points[3].x, 5.0f);  // the last point made the first
-  EXPECT_EQ(g_written[0].points[3].y, 5.0f);
-  g_refuse = true;
-  EXPECT_EQ(write_zones(3, path("temp2").c_str(), 3, ranges.data(), record_contour), -1);
-  const LevelRange beyond = {1, 11, 0.0f};
-  EXPECT_EQ(write_zones(3, path("temp2").c_str(), 1, &beyond, record_contour), -1);
-  EXPECT_EQ(write_zones(3, path("absent").c_str(), 0, nullptr, record_contour), -1);
 }
 
 }  // namespace
