@@ -9,6 +9,7 @@
 #include "zone/entry_points.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -16,6 +17,8 @@
 #include "support/tagged_records.hpp"
 #include "zone/assembly.hpp"
 #include "zone/contour_store.hpp"
+#include "zone/parameter_files.hpp"
+#include "zone/scratch_file.hpp"
 #include "zone/worker_pool.hpp"
 #include "zone/level_zone.hpp"
 #include "zone_test_support.hpp"
@@ -239,7 +242,7 @@ void ZoneScenario::run(const test::Words& w) {
   } else if (c == "range") {  // K FIRST LAST [Z] of the level range table
     expect_range(s.levelRanges.at(n(0)), a);
   } else if (c == "size") {
-    EXPECT_EQ(read_file(a.at(0)).size(), static_cast<std::size_t>(n(1))) << a[0];
+    EXPECT_EQ(std::filesystem::file_size(path(a.at(0))), static_cast<std::uintmax_t>(test::Num(a.at(1)))) << a[0];
   } else if (c == "bytes") {  // FILE OFFSET "BYTES"
     EXPECT_EQ(read_file(a.at(0)).substr(n(1), a.at(2).size()), a[2]);
   } else if (c == "zones") {  // K POINTS: zones of level K put into temp1
@@ -305,8 +308,22 @@ void ZoneScenario::run(const test::Words& w) {
     std::vector<Point2f> got(static_cast<std::size_t>(std::max(n(0), 1)));
     status(read_points(scratch, got.data(), n(0), n(1)));
     if (a.size() > 2) { EXPECT_EQ(pairs(got), pairs(stock({a.begin() + 2, a.end()}))); }
+  } else if (c == "sextend") {  // N: the file grown to N points, appends after them
+    ASSERT_EQ(::ftruncate(::fileno(scratch.stream()), n(0) * std::int64_t{kScratchPointBytes}), 0);
+    swritten = n(0);
+  } else if (c == "sbyte") {  // one byte through the stream's buffer
+    std::fwrite("x", 1, 1, scratch.stream());
   } else if (c == "sclose") {
     status(scratch.close());
+    EXPECT_FALSE(scratch.isOpen());
+  } else if (c == "distance") {  // FILE VALUE: read from 1
+    double d = 1.0;
+    read_offset_distance(path(a.at(0)).c_str(), d);
+    EXPECT_EQ(d, test::Num(a.at(1)));
+  } else if (c == "radius") {  // FILE VALUE -> S: read from 10
+    float r = 10.0f;
+    status(read_merge_radius(path(a.at(0)).c_str(), r));
+    EXPECT_EQ(r, static_cast<float>(test::Num(a.at(1))));
   } else if (c == "outbox") {
     expect_box(g_written.at(n(0)).points, a, 1);
   } else if (c == "store") {  // WIDTH [header] RECORDS -> S: contour.bin scanned as wf_add_level does
@@ -350,12 +367,13 @@ void ZoneScenario::run(const test::Words& w) {
 
 TEST_P(ZoneScenario, Run) {
   for (const auto& [line, words] : GetParam().lines) {
-    if (words[0] == "full" && !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const bool full = words[0] == "full" || std::count(words.begin(), words.end(), "/dev/full");
+    if (full && !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   }
   test::run_script(GetParam(), [this](const test::Words& w) { run(w); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZoneScenario, ::testing::ValuesIn(test::load_script_cases({"entry_points", "assembly", "contour_store", "scratch_files"})),
+INSTANTIATE_TEST_SUITE_P(Cases, ZoneScenario, ::testing::ValuesIn(test::load_script_cases({"entry_points", "assembly", "contour_store", "scratch_files", "parameter_files"})),
                          test::case_name);
 
 TEST(SplitRuns, SeparatorThresholds) {
