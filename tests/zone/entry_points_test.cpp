@@ -40,21 +40,6 @@ void record_contour(const std::int32_t& n, const Point2f* p, const float& z,
   ierr = g_refuse ? -1 : 0;
 }
 
-TEST(PlaceLevel, CursorPassesOnlyLevelsAboveTheStockLevel) {
-  LevelRange r[5] = {{-1, -1, 10.0f}, {-1, -1, 5.0f}, {-1, -1, 0.0f}};
-  std::int32_t cursor = 0;
-  EXPECT_EQ(place_level(r, 3, cursor, 5.0f), 1);  // 10 > 5.0001
-  EXPECT_EQ(place_level(r, 3, cursor, 0.0f), 2);
-  cursor = 0;
-  EXPECT_EQ(place_level(r, 3, cursor, 7.0f), 1);  // the first level not above 7.0001
-  EXPECT_EQ(place_level(r, 3, cursor, 5.00005f), 1);
-  EXPECT_EQ(place_level(r, 3, cursor, 4.99995f), 1);  // within the tolerance below level 5
-  EXPECT_EQ(place_level(r, 3, cursor, -1.0f), -1);
-  EXPECT_EQ(cursor, 3);
-  cursor = 0;
-  EXPECT_EQ(place_level(r, 0, cursor, 5.0f), -1);
-}
-
 std::int32_t contours_in(const std::vector<Point2f>& pts) {
   std::int32_t n = 0;
   for (size_t i = 0; i < pts.size(); ++i) n += pts[i].x < 99990.0f && (i == 0 || pts[i - 1].x >= 99990.0f);
@@ -146,6 +131,7 @@ class ZoneScenario : public ZoneTmpTest, public ::testing::WithParamInterface<te
   ContourStore store;
   ScratchFile scratch;
   std::int32_t swritten = 0;     // points in `scratch`
+  std::int32_t cursor = 0;       // of place
   std::vector<float> initLevels;  // of the last init
 
   void SetUp() override {
@@ -224,6 +210,17 @@ void ZoneScenario::run(const test::Words& w) {
     const std::vector<Point2f> pts = stock({a.begin() + 1, a.end()});
     wf_add_level(static_cast<float>(test::Num(a.at(0))), pts.data(), static_cast<std::int32_t>(pts.size()), ierr);
     status(ierr);
+  } else if (c == "place") {  // Z -> LEVEL CURSOR: place_level in the range table
+    status(place_level(s.levelRanges.data(), s.levelCount, cursor, static_cast<float>(test::Num(a.at(0)))));
+    EXPECT_EQ(cursor, std::stoi(w.at(arrow - w.begin() + 2)));
+  } else if (c == "cursor") {
+    cursor = n(0);
+  } else if (c == "runs") {  // POINTS = BEGIN,END...: split_runs
+    const auto eq = std::find(a.begin(), a.end(), "=");
+    const std::vector<Point2f> pts = stock({a.begin(), eq});
+    std::vector<std::pair<std::int32_t, std::int32_t>> want;
+    for (auto r = eq + 1; r < a.end(); ++r) want.emplace_back(std::stoi(*r), std::stoi(r->substr(r->find(',') + 1)));
+    EXPECT_EQ(split_runs(pts.data(), static_cast<std::int32_t>(pts.size())), want);
   } else if (c == "reset") {
     reset_zone_builder();
   } else if (c == "box") {  // of the last level's zones
@@ -375,13 +372,6 @@ TEST_P(ZoneScenario, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZoneScenario, ::testing::ValuesIn(test::load_script_cases({"entry_points", "assembly", "contour_store", "scratch_files", "parameter_files"})),
                          test::case_name);
-
-TEST(SplitRuns, SeparatorThresholds) {
-  const std::vector<Point2f> p = {{99999, 99999}, {90000, 0}, {1, 1}, {90000, 2}, {2, 2},
-                                  {90000.01f, 0}, {3, 3},     {4, 4}, {95000, 0}};
-  EXPECT_EQ(split_runs(p.data(), static_cast<std::int32_t>(p.size())),
-            (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 5}, {6, 8}}));
-}
 
 }  // namespace
 }  // namespace zt::testing

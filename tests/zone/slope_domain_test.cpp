@@ -1,6 +1,6 @@
-// SlopeDomain against a scripted engine: what comes back on failure and how
-// the curves come back, the arc chords, and the read-out with its running
-// totals and its trace texts. Then with the Voronoi engine, where polylines
+// SlopeDomain against a scripted engine: what comes back on failure, the arc
+// chords, and the read-out with its running totals and its trace texts. Then
+// with the Voronoi engine: the curves at the distance asked for; polylines
 // too far apart for their curves to meet are offset as separate groups and
 // remembered: the same curves, byte for byte, whether a group is offset with
 // others, alone, fresh or remembered, on any thread; inputs a last bit apart
@@ -11,12 +11,12 @@
 
 #include <bit>
 #include <cmath>
-#include <functional>
+#include <numbers>
 #include <thread>
 #include <vector>
 
-#include "zone/offset_engine.hpp"
 #include "support/segment_distance.hpp"
+#include "zone/offset_engine.hpp"
 #include "zone/offset_readout.hpp"
 #include "zone_test_support.hpp"
 
@@ -139,22 +139,17 @@ TEST(EmitOffsets, KindsCoincidenceCentresRunningTotalsAndTraceTexts) {
   EXPECT_STREQ(site_kind_name(4), "UNKNOWN");
 }
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A counter-clockwise wavy ring of n points around (cx, cy), closed.
 std::vector<Point2d> ring(double cx, double cy, double r, int n) {
   std::vector<Point2d> p;
   for (int i = 0; i <= n; ++i) {
-    const double a = 2 * kPi * (i % n) / n;
+    const double a = 2 * std::numbers::pi * (i % n) / n;
     p.push_back({cx + (r + 0.3 * std::sin(5 * a)) * std::cos(a), cy + (r + 0.3 * std::sin(5 * a)) * std::sin(a)});
   }
   return p;
 }
 
-struct Bits {
-  std::vector<std::uint64_t> v;
-  bool operator==(const Bits&) const = default;
-};
+using Bits = std::vector<std::uint64_t>;  // tag, x and y of each point
 
 // The offset curves of `polylines`, computed on a fresh thread with nothing
 // remembered, after `before` (other offsets computed first, and remembered).
@@ -173,9 +168,9 @@ Bits offset_on_fresh_thread(const std::vector<std::vector<Point2d>>& polylines, 
     fill(l, polylines);
     EXPECT_EQ(SlopeDomain(distance).compute(l, side), 0);
     for (const TaggedPoint& p : l) {
-      out.v.push_back(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.tag)));
-      out.v.push_back(std::bit_cast<std::uint64_t>(p.x));
-      out.v.push_back(std::bit_cast<std::uint64_t>(p.y));
+      out.push_back(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.tag)));
+      out.push_back(std::bit_cast<std::uint64_t>(p.x));
+      out.push_back(std::bit_cast<std::uint64_t>(p.y));
     }
     voronoi_offset_engine().terminate();
   }).join();
@@ -184,7 +179,7 @@ Bits offset_on_fresh_thread(const std::vector<std::vector<Point2d>>& polylines, 
 
 int curves(const Bits& b) {
   int n = 0;
-  for (std::size_t i = 0; i < b.v.size(); i += 3) n += static_cast<int>(static_cast<std::int32_t>(b.v[i]) == kSeparatorTag);
+  for (std::size_t i = 0; i < b.size(); i += 3) n += static_cast<int>(static_cast<std::int32_t>(b[i]) == kSeparatorTag);
   return n - 1;  // one separator leads, one follows each curve
 }
 
@@ -219,7 +214,7 @@ TEST(OffsetGroups, GroupsGiveTheSameCurvesTogetherAloneFreshOrRemembered) {
     const Bits first = offset_on_fresh_thread({a}, c.distance, c.side);
     Bits second = offset_on_fresh_thread({b}, c.distance, c.side);
     Bits joined = first;
-    joined.v.insert(joined.v.end(), second.v.begin() + 3, second.v.end());  // one separator between
+    joined.insert(joined.end(), second.begin() + 3, second.end());  // one separator between
     EXPECT_EQ(joined, together);
   }
 }
