@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "support/case_rows.hpp"
@@ -52,10 +53,10 @@ std::vector<Point2f> stock(const std::vector<std::string>& words) {
   std::vector<Point2f> out;
   for (std::string w : words) {
     if (w == "rest") w = "rect:40,40,60,60";
-    if (w.rfind("rect:", 0) == 0) {
+    if (w.rfind("rect:", 0) == 0) {  // counter-clockwise
       const std::vector<double> b = test::Nums(w.substr(5));
-      const auto r = stock_points({rectangle(b.at(0), b.at(1), b.at(2), b.at(3))});
-      out.insert(out.end(), r.begin(), r.end());
+      const float x0 = b.at(0), y0 = b.at(1), x1 = b.at(2), y1 = b.at(3);
+      out.insert(out.end(), {{99999, 99999}, {x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
       continue;
     }
     const TaggedPoint p = test::tagged_records(w).at(0);
@@ -64,9 +65,13 @@ std::vector<Point2f> stock(const std::vector<std::string>& words) {
   return out;
 }
 
-// The box of `pts` against X0 Y0 X1 Y1 [TOLERANCE] (exact without one).
+// The box of the non-separator points of `pts` against X0 Y0 X1 Y1
+// [TOLERANCE] (exact without one).
 void expect_box(const std::vector<Point2f>& pts, const std::vector<std::string>& a, std::size_t from) {
-  const std::array<float, 4> box = box_of(pts);
+  float box[4] = {1e9f, 1e9f, -1e9f, -1e9f};
+  for (const Point2f& p : pts) {
+    if (p.x < 99990.0f) box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y), box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
+  }
   const double tolerance = a.size() > from + 4 ? test::Num(a[from + 4]) : 0.0;
   for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(box[i], test::Num(a.at(from + i)), tolerance) << i;
 }
@@ -171,7 +176,8 @@ void ZoneScenario::run(const test::Words& w) {
   std::int32_t ierr = 99;
   if (c == "contours") {
     std::vector<LevelContours> levels;
-    for (const std::string& z : a) levels.push_back({static_cast<float>(test::Num(z)), {rectangle(0, 0, 100, 100)}});
+    const std::vector<Point2f> square = stock({"rect:0,0,100,100"});  // behind a separator
+    for (const std::string& z : a) levels.push_back({static_cast<float>(test::Num(z)), {{square.begin() + 1, square.end()}}});
     write_file("contour.bin", record_file(levels));
   } else if (c == "file") {
     write_file(a.at(0), a.size() > 1 ? a[1] : "");

@@ -90,19 +90,6 @@ TEST(SimplifyRandom, BothFormsStayWithinTolerance) {
   }
 }
 
-std::vector<Point2d> run_vector(std::vector<Point2d> p, double eps, double tol) {
-  VectorSimplifier vs;
-  p.resize(vs.simplify(p.data(), static_cast<int>(p.size()), eps, tol));
-  return p;
-}
-
-std::vector<Point2d> run_polyline(const std::vector<Point2d>& p, double tol) {
-  PolylineSimplifier ps;
-  Array<Point2d> out;
-  ps.simplify(p.data(), static_cast<int>(p.size()), tol, out, true);
-  return {out.begin(), out.end()};
-}
-
 // "x,y x,y ..." as support/tagged_records.hpp reads them.
 std::vector<Point2d> points(const std::string& field) {
   std::vector<Point2d> out;
@@ -126,9 +113,16 @@ TEST_P(SimplifyExact, KeepsTheListedPoints) {
     return;
   }
   const std::vector<double> a = test::Nums(form.substr(form.find(' ')));
-  const std::vector<Point2d> in = points(input);
-  const bool vector = form.rfind("vector", 0) == 0;
-  EXPECT_EQ(xy(vector ? run_vector(in, a.at(0), a.at(1)) : run_polyline(in, a.at(0))), xy(points(kept)));
+  std::vector<Point2d> got = points(input);
+  const int n = static_cast<int>(got.size());
+  if (form.rfind("vector", 0) == 0) {
+    got.resize(VectorSimplifier().simplify(got.data(), n, a.at(0), a.at(1)));
+  } else {
+    Array<Point2d> out;
+    PolylineSimplifier().simplify(got.data(), n, a.at(0), out, true);
+    got.assign(out.begin(), out.end());
+  }
+  EXPECT_EQ(xy(got), xy(points(kept)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SimplifyExact, test::RowsOf("simplify.txt"), test::RowName);

@@ -113,16 +113,6 @@ TEST(ArcApproximation, ChordCountsDirectionsAndDegenerateArcs) {
   EXPECT_TRUE(std::isfinite(out[0].x) && std::isfinite(out[1].y));
 }
 
-// The default slots trace each call; the log is their output.
-std::string read_out(FakeEngine& engine) {
-  set_offset_engine(&engine);
-  VD_OffsetHandler handler;
-  ::testing::internal::CaptureStderr();
-  emit_offsets(engine, handler);
-  set_offset_engine(nullptr);
-  return ::testing::internal::GetCapturedStderr();
-}
-
 TEST(EmitOffsets, KindsCoincidenceCentresRunningTotalsAndTraceTexts) {
   FakeEngine engine;
   engine.scale = 2.0;
@@ -134,8 +124,15 @@ TEST(EmitOffsets, KindsCoincidenceCentresRunningTotalsAndTraceTexts) {
   };
   engine.computeOffsets(2, 0.5, 0.0);
   // The second element's start lies within 1e-6 (internally) of its end:
-  // a line; kind 9 writes nothing.
-  EXPECT_EQ(read_out(engine), test::read_text(std::string(ZT_TEST_DATA_DIR) + "/emit_offsets.expected"));
+  // a line; kind 9 writes nothing. The default slots trace each call, with
+  // the tags of the engine in use.
+  VD_OffsetHandler handler;
+  set_offset_engine(&engine);
+  ::testing::internal::CaptureStderr();
+  emit_offsets(engine, handler);
+  set_offset_engine(nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            test::read_text(std::string(ZT_TEST_DATA_DIR) + "/emit_offsets.expected"));
   EXPECT_STREQ(site_kind_name(4), "UNKNOWN");
 }
 

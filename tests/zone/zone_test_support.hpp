@@ -5,12 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,15 +53,9 @@ class FakeEngine : public OffsetEngine {
     offset = 1.0;
   }
   void element(std::int32_t k, std::int32_t& kind, std::int32_t& site, Point2d& start) override {
-    for (const FakeCurve& c : store_) {
-      if (k < static_cast<std::int32_t>(c.size())) {
-        kind = c[k].kind;
-        site = c[k].site;
-        start = internal(c[k].p);
-        return;
-      }
-      k -= static_cast<std::int32_t>(c.size());
-    }
+    std::vector<FakeElement> all;
+    for (const FakeCurve& c : store_) all.insert(all.end(), c.begin(), c.end());
+    kind = all.at(k).kind, site = all[k].site, start = internal(all[k].p);
   }
   Point2d toUser(const Point2d& p) override { return {p.x / scale, p.y / scale}; }
   bool coincide(const Point2d& a, const Point2d& b) override {
@@ -141,11 +130,6 @@ inline std::string record_file(const std::vector<LevelContours>& levels) {
   return record_bytes(recs);
 }
 
-// A closed counter-clockwise axis-parallel rectangle.
-inline std::vector<Point2f> rectangle(float x0, float y0, float x1, float y1) {
-  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-}
-
 // Driver-style point pairs: each contour behind a (99999, 99999) pair.
 inline std::vector<Point2f> stock_points(const std::vector<std::vector<Point2f>>& contours) {
   std::vector<Point2f> out;
@@ -154,15 +138,6 @@ inline std::vector<Point2f> stock_points(const std::vector<std::vector<Point2f>>
     out.insert(out.end(), c.begin(), c.end());
   }
   return out;
-}
-
-// Bounding box {xmin, ymin, xmax, ymax} of the non-separator points.
-inline std::array<float, 4> box_of(const std::vector<Point2f>& pts) {
-  std::array<float, 4> b{1e9f, 1e9f, -1e9f, -1e9f};
-  for (const Point2f& p : pts) {
-    if (p.x < 99990.0f) b = {std::min(b[0], p.x), std::min(b[1], p.y), std::max(b[2], p.x), std::max(b[3], p.y)};
-  }
-  return b;
 }
 
 }  // namespace zt::testing
