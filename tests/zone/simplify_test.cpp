@@ -117,9 +117,12 @@ TEST_P(SimplifyExact, KeepsTheListedPoints) {
   const int n = static_cast<int>(got.size());
   if (form.rfind("vector", 0) == 0) {
     got.resize(VectorSimplifier().simplify(got.data(), n, a.at(0), a.at(1)));
-  } else {
+  } else {  // into an output that holds -7,-7 already
+    PolylineSimplifier ps;
+    if (form.rfind("noflags", 0) == 0) ps.setFlagAllocator([](std::int64_t) -> std::int32_t* { return nullptr; });
     Array<Point2d> out;
-    PolylineSimplifier().simplify(got.data(), n, a.at(0), out, true);
+    out.Add({-7, -7});
+    ps.simplify(got.data(), n, a.at(0), out, form.rfind("append", 0) != 0);
     got.assign(out.begin(), out.end());
   }
   EXPECT_EQ(xy(got), xy(points(kept)));
@@ -127,27 +130,7 @@ TEST_P(SimplifyExact, KeepsTheListedPoints) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SimplifyExact, test::RowsOf("simplify.txt"), test::RowName);
 
-TEST(PolylineSimplifier, AppendsWithoutClear) {
-  PolylineSimplifier ps;
-  Array<Point2d> out;
-  out.Add({-7, -7});
-  const std::vector<Point2d> line{{0, 0}, {1, 0}, {2, 0}, {3, 0}};
-  ps.simplify(line.data(), 4, 0.01, out, false);
-  EXPECT_EQ(xy(out), xy(std::vector<Point2d>{{-7, -7}, {0, 0}, {3, 0}}));
-  ps.simplify(line.data(), 0, 0.01, out, true);
-  EXPECT_EQ(out.count(), 0);
-  VectorSimplifier vs;
-  EXPECT_EQ(vs.simplify(nullptr, 3, 1, 1), 0);
-}
-
-TEST(PolylineSimplifier, WithoutFlagsReturnsInputUnthinned) {
-  PolylineSimplifier ps;
-  ps.setFlagAllocator([](std::int64_t) -> std::int32_t* { return nullptr; });
-  std::vector<Point2d> line{{0, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}};
-  Array<Point2d> out;
-  ps.simplify(line.data(), 5, 0.01, out, true);
-  EXPECT_EQ(xy(out), xy(line));
-}
+TEST(VectorSimplifier, NoPointsGiveNone) { EXPECT_EQ(VectorSimplifier().simplify(nullptr, 3, 1, 1), 0); }
 
 }  // namespace
 }  // namespace zt
