@@ -1,11 +1,9 @@
-// The entry points, the final assembly and the contour store. The scenarios
-// of data/entry_points.cases, data/assembly.cases and data/contour_store.cases
-// run on the real engines (or a stand-in engine that fails):
-// the scratch level file, the level range table, the zstock.ok distance, a
-// level's failures; the deepest level with zones, the carry-up, the union
-// over levels, the scratch file failures; the small case whole against its
-// known answer (the zone oracle runs many more against a peer). Here too:
-// the placement of stock levels and write_zones' runs and order.
+// The zone builder's scenarios (data/*.cases): the entry points, the final
+// assembly, the level placement and write_zones' runs, the contour store,
+// the scratch and parameter files, a fault read ahead on worker threads.
+// They run on the real engines, or a stand-in engine that fails; the small
+// case whole against its known answer (the zone oracle runs many more
+// against a peer).
 #include "zone/entry_points.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "support/case_rows.hpp"
 #include "support/tagged_records.hpp"
@@ -77,13 +76,13 @@ void expect_box(const std::vector<Point2f>& pts, const std::vector<std::string>&
 }
 
 // A level's FIRST LAST [Z] against a[1..3], "_" matching anything.
-void expect_range(std::int64_t first, std::int64_t last, float z, const std::vector<std::string>& a) {
+template <class Range>
+void expect_range(const Range& r, const std::vector<std::string>& a) {
   const auto given = [&](std::size_t i) { return a.size() > i && a[i] != "_"; };
-  if (given(1)) { EXPECT_EQ(first, std::stoll(a[1])); }
-  if (given(2)) { EXPECT_EQ(last, std::stoll(a[2])); }
-  if (given(3)) { EXPECT_EQ(z, static_cast<float>(test::Num(a[3]))); }
+  if (given(1)) { EXPECT_EQ(r.first, std::stoll(a[1])); }
+  if (given(2)) { EXPECT_EQ(r.last, std::stoll(a[2])); }
+  if (given(3)) { EXPECT_EQ(r.z, static_cast<float>(test::Num(a[3]))); }
 }
-void expect_range(const LevelRange& r, const std::vector<std::string>& a) { expect_range(r.first, r.last, r.z, a); }
 
 // Contour records: S for a separator, "x,y,z[,flag]", steps:N for N records
 // 0,0,-0.01i.
@@ -271,14 +270,11 @@ void ZoneScenario::run(const test::Words& w) {
   } else if (c == "rrange") {  // E FIRST LAST [Z] of the result range table
     expect_range(s.resultRanges.at(n(0)), a);
   } else if (c == "rsame") {  // E1 E2: the same points
-    EXPECT_EQ(std::memcmp(result(n(0)).data(), result(n(1)).data(), result(n(0)).size() * 8), 0);
-    EXPECT_EQ(result(n(0)).size(), result(n(1)).size());
+    EXPECT_EQ(pairs(result(n(0))), pairs(result(n(1))));
   } else if (c == "rbox") {
     expect_box(result(n(0)), a, 1);
   } else if (c == "rcontours") {
     EXPECT_EQ(contours_in(result(n(0))), n(1));
-  } else if (c == "write") {  // write_zones on unit 7
-    status(write_zones(7, path("temp2").c_str(), s.resultCount, s.resultRanges.data(), record_contour));
   } else if (c == "finish") {  // wf_fin_czone on unit 5, lending N points
     buffer.resize(static_cast<std::size_t>(n(0)));
     ::testing::internal::CaptureStdout();
@@ -293,10 +289,11 @@ void ZoneScenario::run(const test::Words& w) {
     EXPECT_EQ(g_written[n(0)].unit, n(2));
   } else if (c == "outpoints") {  // K POINTS
     EXPECT_EQ(pairs(g_written.at(n(0)).points), pairs(stock({a.begin() + 1, a.end()})));
-  } else if (c == "writeranges") {  // FILE [FIRST LAST Z]... -> S: write_zones on unit 7
-    std::vector<LevelRange> ranges;
+  } else if (c == "write") {  // [FILE FIRST LAST Z...] -> S: write_zones on unit 7, of temp2's result table by default
+    std::vector<LevelRange> ranges(s.resultRanges.begin(), s.resultRanges.begin() + s.resultCount);
+    if (!a.empty()) ranges.clear();
     for (std::size_t i = 1; i + 2 < a.size(); i += 3) ranges.push_back({n(i), n(i + 1), static_cast<float>(test::Num(a[i + 2]))});
-    status(write_zones(7, path(a.at(0)).c_str(), static_cast<std::int32_t>(ranges.size()), ranges.data(), record_contour));
+    status(write_zones(7, path(a.empty() ? "temp2" : a[0]).c_str(), static_cast<std::int32_t>(ranges.size()), ranges.data(), record_contour));
   } else if (c == "refuse") {  // the contour writer refuses from now on
     g_refuse = true;
   } else if (c == "create" || c == "reopen") {  // NAME -> S: the scratch file (/NAME: as it is)
@@ -343,7 +340,7 @@ void ZoneScenario::run(const test::Words& w) {
     EXPECT_EQ(store.levelCount, n(0));
   } else if (c == "level") {  // K FIRST LAST [Z]
     ASSERT_LT(n(0), store.levelCount);
-    expect_range(store.levels[n(0)].first, store.levels[n(0)].last, store.levels[n(0)].z, a);
+    expect_range(store.levels[n(0)], a);
   } else if (c == "setlevel") {  // K FIRST LAST Z
     store.levels[n(0)] = {n(1), n(2), static_cast<float>(test::Num(a.at(3)))};
   } else if (c == "recordindex") {
@@ -357,12 +354,12 @@ void ZoneScenario::run(const test::Words& w) {
     if (*(arrow + 1) != "0") return;
     std::string text;
     for (std::size_t i = 1; i < a.size(); ++i) text += a[i] + " ";
-    const std::vector<TaggedPoint> want = test::tagged_records(text);
-    ASSERT_EQ(list.count(), static_cast<std::int32_t>(want.size()));
-    for (std::size_t k = 0; k < want.size(); ++k) {
-      const TaggedPoint& p = list[static_cast<std::int32_t>(k)];
-      EXPECT_TRUE(p.tag == want[k].tag && p.x == want[k].x && p.y == want[k].y) << "record " << k;
-    }
+    const auto triples = [](const auto& points) {
+      std::vector<std::tuple<std::int32_t, double, double>> v;
+      for (const TaggedPoint& p : points) v.emplace_back(p.tag, p.x, p.y);
+      return v;
+    };
+    EXPECT_EQ(triples(list), triples(test::tagged_records(text)));
   } else {
     ADD_FAILURE() << "unknown command " << c;
   }
