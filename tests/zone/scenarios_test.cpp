@@ -26,7 +26,7 @@
 namespace zt::testing {
 namespace {
 
-struct Written {
+struct Written {  // a contour the writer was handed
   float z;
   std::int32_t unit;
   std::vector<Point2f> points;
@@ -38,12 +38,6 @@ void record_contour(const std::int32_t& n, const Point2f* p, const float& z,
                     const std::int32_t& unit, std::int32_t& ierr) {
   g_written.push_back({z, unit, std::vector<Point2f>(p, p + n)});
   ierr = g_refuse ? -1 : 0;
-}
-
-std::int32_t contours_in(const std::vector<Point2f>& pts) {
-  std::int32_t n = 0;
-  for (size_t i = 0; i < pts.size(); ++i) n += pts[i].x < 99990.0f && (i == 0 || pts[i - 1].x >= 99990.0f);
-  return n;
 }
 
 // Points of a command: "x,y" words, S for a separator pair, rect:X0,Y0,X1,Y1
@@ -108,9 +102,8 @@ struct ScriptedLevels final : LevelSource {
   std::vector<std::int32_t> done_levels, faulted_levels;
   std::int32_t count() const override { return static_cast<std::int32_t>(levels.size()); }
   LevelRead read(std::int32_t i, float& z, std::vector<Point2f>& points) override {
-    const auto& [level, faults] = levels[static_cast<std::size_t>(i - 1)];
-    z = level;
-    if (faults) return LevelRead::kFault;
+    z = levels.at(static_cast<std::size_t>(i - 1)).first;
+    if (levels[static_cast<std::size_t>(i - 1)].second) return LevelRead::kFault;
     points = stock({"rest"});
     return LevelRead::kPoints;
   }
@@ -273,8 +266,11 @@ void ZoneScenario::run(const test::Words& w) {
     EXPECT_EQ(pairs(result(n(0))), pairs(result(n(1))));
   } else if (c == "rbox") {
     expect_box(result(n(0)), a, 1);
-  } else if (c == "rcontours") {
-    EXPECT_EQ(contours_in(result(n(0))), n(1));
+  } else if (c == "rcontours") {  // E N: runs of non-separator points
+    const std::vector<Point2f> p = result(n(0));
+    std::int32_t runs = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) runs += p[i].x < 99990.0f && (i == 0 || p[i - 1].x >= 99990.0f);
+    EXPECT_EQ(runs, n(1));
   } else if (c == "finish") {  // wf_fin_czone on unit 5, lending N points
     buffer.resize(static_cast<std::size_t>(n(0)));
     ::testing::internal::CaptureStdout();

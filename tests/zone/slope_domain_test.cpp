@@ -47,14 +47,12 @@ TEST(SlopeDomainCompute, FailuresAndEmptyResults) {
   EXPECT_EQ(domain.compute(l, 2), 0);
   EXPECT_EQ(l.count(), 0);
   fill(l, {{{0, 0}, {6, 0}, {6, 8}, {0, 0}}});
-  engine.diagramOk = false;
-  EXPECT_EQ(domain.compute(l, 2), -1);
-  EXPECT_EQ(l.count(), 5);
-  engine.diagramOk = true;
-  engine.offsetsOk = false;
-  EXPECT_EQ(domain.compute(l, 1), -1);
-  EXPECT_EQ(l.count(), 5);
-  engine.offsetsOk = true;  // no curve: no separator either
+  for (bool* fails : {&engine.diagramOk, &engine.offsetsOk}) {
+    *fails = false;
+    EXPECT_EQ(domain.compute(l, fails == &engine.diagramOk ? kSideRight : kSideLeft), -1);
+    EXPECT_EQ(l.count(), 5);
+    *fails = true;
+  }  // no curve: no separator either
   EXPECT_EQ(domain.compute(l, 2), 0);
   EXPECT_EQ(l.count(), 0);
 }
@@ -180,22 +178,22 @@ int curves(const Bits& b) {
   return n - 1;  // one separator leads, one follows each curve
 }
 
+// `apart`: the centre distance of the two rings (radius 3); `curves`: of the
+// two together; `separate`: offset as two groups.
 struct GroupCase {
   const char* name;
-  double distance;
-  int side;
-  double apart;  // centre distance of the two rings (radius 3)
-  int curves;    // of the two together
-  bool separate;  // offset as two groups
+  double distance, apart;
+  int side, curves;
+  bool separate;
 };
 
 constexpr GroupCase kCases[] = {
-    {"GrownFarApart", 1.0, kSideRight, 20.0, 2, true},
-    {"ShrunkFarApart", 1.0, kSideLeft, 20.0, 2, true},
-    {"GrownJustApart", 1.0, kSideRight, 8.8, 2, true},  // boxes 2.2 apart
-    {"ShrunkInOneGroup", 2.0, kSideLeft, 7.0, 2, false},  // boxes 0.4 apart
-    {"GrownMeeting", 1.0, kSideRight, 7.2, 1, false},
-    {"GrownMeetingAcrossMoreThanTheDistance", 1.0, kSideRight, 8.0, 1, false},  // rings 1.75 apart
+    {"GrownFarApart", 1.0, 20.0, kSideRight, 2, true},
+    {"ShrunkFarApart", 1.0, 20.0, kSideLeft, 2, true},
+    {"GrownJustApart", 1.0, 8.8, kSideRight, 2, true},  // boxes 2.2 apart
+    {"ShrunkInOneGroup", 2.0, 7.0, kSideLeft, 2, false},  // boxes 0.4 apart
+    {"GrownMeeting", 1.0, 7.2, kSideRight, 1, false},
+    {"GrownMeetingAcrossMoreThanTheDistance", 1.0, 8.0, kSideRight, 1, false},  // rings 1.75 apart
 };
 
 TEST(OffsetGroups, GroupsGiveTheSameCurvesTogetherAloneFreshOrRemembered) {

@@ -110,14 +110,10 @@ TEST(ThreadFaults, FirstFatalReportWinsOnEveryThreadCount) {
       SCOPED_TRACE(std::to_string(threads) + " threads: " + out);
       const int arrays = occurrences(out, "*** ERROR : array report");
       const int engines = occurrences(out, "error in engine report");  // on standard output and error
-      if (status == 1) {
-        EXPECT_EQ(arrays, 1);
-        EXPECT_EQ(engines, 0);
-      } else {
-        EXPECT_EQ(status, vd::kFatalExitStatus);
-        EXPECT_EQ(arrays, 0);
-        EXPECT_EQ(engines, 2);
-      }
+      const bool arrayWon = status == 1;
+      EXPECT_EQ(status, arrayWon ? 1 : vd::kFatalExitStatus);
+      EXPECT_EQ(arrays, arrayWon ? 1 : 0);
+      EXPECT_EQ(engines, arrayWon ? 0 : 2);
     }
   }
 }
