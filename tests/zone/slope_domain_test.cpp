@@ -163,9 +163,7 @@ Bits offset_on_fresh_thread(const std::vector<std::vector<Point2d>>& polylines, 
     fill(l, polylines);
     EXPECT_EQ(SlopeDomain(distance).compute(l, side), 0);
     for (const TaggedPoint& p : l) {
-      out.push_back(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.tag)));
-      out.push_back(std::bit_cast<std::uint64_t>(p.x));
-      out.push_back(std::bit_cast<std::uint64_t>(p.y));
+      out.insert(out.end(), {static_cast<std::uint32_t>(p.tag), std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)});
     }
     voronoi_offset_engine().terminate();
   }).join();

@@ -58,9 +58,7 @@ class FakeEngine : public OffsetEngine {
     kind = all.at(k).kind, site = all[k].site, start = internal(all[k].p);
   }
   Point2d toUser(const Point2d& p) override { return {p.x / scale, p.y / scale}; }
-  bool coincide(const Point2d& a, const Point2d& b) override {
-    return std::hypot(a.x - b.x, a.y - b.y) <= 1e-6;
-  }
+  bool coincide(const Point2d& a, const Point2d& b) override { return std::hypot(a.x - b.x, a.y - b.y) <= 1e-6; }
   std::int32_t siteTag(SiteRef site) override { return 1000 * site.kind + site.index; }
   Point2d pointCentre(std::int32_t point) override { return internal(centres[point]); }
   Point2d arcCentre(std::int32_t arc) override { return internal(centres[-1 - arc]); }
