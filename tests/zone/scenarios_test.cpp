@@ -26,11 +26,7 @@
 namespace zt::testing {
 namespace {
 
-struct Written {  // a contour the writer was handed
-  float z;
-  std::int32_t unit;
-  std::vector<Point2f> points;
-};
+struct Written { float z; std::int32_t unit; std::vector<Point2f> points; };  // handed to the writer
 std::vector<Written> g_written;
 bool g_refuse = false;
 
@@ -95,15 +91,15 @@ std::vector<Rec> records(const std::vector<std::string>& words) {
   return out;
 }
 
-// Stock levels from a script: "ok" levels give a square of rest material,
-// "fault" levels fault; what the zone builder called back is recorded.
+// Stock levels from a script: a level gives the rest material "rest" unless
+// its read faults; what the zone builder called back is recorded.
 struct ScriptedLevels final : LevelSource {
-  std::vector<std::pair<float, bool>> levels;  // z, faults
+  std::vector<std::string> levels;  // z, ending in ! when its read faults
   std::vector<std::int32_t> done_levels, faulted_levels;
   std::int32_t count() const override { return static_cast<std::int32_t>(levels.size()); }
   LevelRead read(std::int32_t i, float& z, std::vector<Point2f>& points) override {
-    z = levels.at(static_cast<std::size_t>(i - 1)).first;
-    if (levels[static_cast<std::size_t>(i - 1)].second) return LevelRead::kFault;
+    z = static_cast<float>(test::Num(levels.at(static_cast<std::size_t>(i - 1))));
+    if (levels[static_cast<std::size_t>(i - 1)].back() == '!') return LevelRead::kFault;
     points = stock({"rest"});
     return LevelRead::kPoints;
   }
@@ -198,7 +194,7 @@ void ZoneScenario::run(const test::Words& w) {
       reset_zone_builder();
       wf_init_czone(initLevels.data(), static_cast<std::int32_t>(initLevels.size()), ierr);
       ScriptedLevels source;
-      for (const std::string& z : a) source.levels.emplace_back(static_cast<float>(test::Num(z)), z.back() == '!');
+      source.levels = a;
       wf_add_levels(source, ierr);
       status(ierr);
       EXPECT_EQ(source.done_levels, levels("done"));

@@ -12,16 +12,12 @@
 
 #include "support/record_bytes.hpp"
 #include "support/scratch_dir.hpp"
-#include "zone/entry_points.hpp"
 #include "zone/offset_engine.hpp"
 #include "zone/zone_context.hpp"
 
 namespace zt::testing {
 
-struct FakeElement {
-  std::int32_t kind, site;
-  Point2d p;  // user coordinates; handed out as p x scale
-};
+struct FakeElement { std::int32_t kind, site; Point2d p; };  // p in user coordinates, handed out x scale
 using FakeCurve = std::vector<FakeElement>;
 
 // A stand-in engine: every diagram and offset request succeeds unless told
