@@ -357,12 +357,15 @@ void ZoneScenario::run(const test::Words& w) {
   }
 }
 
+// A line holds commands separated by ";".
 TEST_P(ZoneScenario, Run) {
   for (const auto& [line, words] : GetParam().lines) {
-    const bool full = words[0] == "full" || std::count(words.begin(), words.end(), "/dev/full");
+    const bool full = std::count(words.begin(), words.end(), "full") || std::count(words.begin(), words.end(), "/dev/full");
     if (full && !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   }
-  test::run_script(GetParam(), [this](const test::Words& w) { run(w); });
+  test::run_script(GetParam(), [this](const test::Words& w) {
+    for (auto b = w.begin(), e = b; b != w.end(); b = e == w.end() ? e : e + 1) run({b, e = std::find(b, w.end(), ";")});
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZoneScenario, ::testing::ValuesIn(test::load_script_cases({"entry_points", "assembly", "contour_store", "scratch_files", "parameter_files"})),
