@@ -19,12 +19,14 @@
 #include "zone/contour_store.hpp"
 #include "zone/parameter_files.hpp"
 #include "zone/scratch_file.hpp"
-#include "zone/worker_pool.hpp"
 #include "zone/level_zone.hpp"
+#include "zone/worker_pool.hpp"
 #include "zone_test_support.hpp"
 
 namespace zt::testing {
 namespace {
+
+constexpr float kSeparatorX = 99990.0f;  // a point with x from here on: a separator pair
 
 struct Written { float z; std::int32_t unit; std::vector<Point2f> points; };  // handed to the writer
 std::vector<Written> g_written;
@@ -59,7 +61,7 @@ std::vector<Point2f> stock(const std::vector<std::string>& words) {
 void expect_box(const std::vector<Point2f>& pts, const std::vector<std::string>& a, std::size_t from) {
   float box[4] = {1e9f, 1e9f, -1e9f, -1e9f};
   for (const Point2f& p : pts) {
-    if (p.x < 99990.0f) box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y), box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
+    if (p.x < kSeparatorX) box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y), box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
   }
   const double tolerance = a.size() > from + 4 ? test::Num(a[from + 4]) : 0.0;
   for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(box[i], test::Num(a.at(from + i)), tolerance) << i;
@@ -265,7 +267,7 @@ void ZoneScenario::run(const test::Words& w) {
   } else if (c == "rcontours") {  // E N: runs of non-separator points
     const std::vector<Point2f> p = result(n(0));
     std::int32_t runs = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) runs += p[i].x < 99990.0f && (i == 0 || p[i - 1].x >= 99990.0f);
+    for (std::size_t i = 0; i < p.size(); ++i) runs += p[i].x < kSeparatorX && (i == 0 || p[i - 1].x >= kSeparatorX);
     EXPECT_EQ(runs, n(1));
   } else if (c == "finish") {  // wf_fin_czone on unit 5, lending N points
     buffer.resize(static_cast<std::size_t>(n(0)));
