@@ -398,7 +398,7 @@ double median(std::vector<double> v) {
 void BM_MoldBesideTunedClipper(benchmark::State& state) {
   const std::filesystem::path dir = prepare_case("bench_mold", make_mold());
   const std::string program = std::string(ZT_BINARY_DIR) + "/driver/restzones";
-  std::vector<double> oneRatio, allRatio, one, all, tuned;
+  std::vector<double> oneRatio, allRatio, one, all, tuned, oneCpuRatio, allCpuRatio;
   ChildRun a, b, c;
   for (auto _ : state) {
     for (int round = 0; round < kMoldRounds; ++round) {
@@ -410,6 +410,7 @@ void BM_MoldBesideTunedClipper(benchmark::State& state) {
       if (!a.ok || !b.ok || !c.ok) break;
       one.push_back(a.seconds), all.push_back(b.seconds), tuned.push_back(c.seconds);
       oneRatio.push_back(a.seconds / c.seconds), allRatio.push_back(b.seconds / c.seconds);
+      oneCpuRatio.push_back(a.cpuSeconds / c.cpuSeconds), allCpuRatio.push_back(b.cpuSeconds / c.cpuSeconds);
     }
     state.SetIterationTime(median(all));
   }
@@ -420,6 +421,11 @@ void BM_MoldBesideTunedClipper(benchmark::State& state) {
   state.counters["tuned_s"] = median(tuned);
   state.counters["ratio_one_thread"] = median(oneRatio);
   state.counters["ratio_all_threads"] = median(allRatio);
+  // Processor time ratios: on a machine others load, wall times say more
+  // about the load than about the sides (the one-thread ratio is the figure
+  // to quote there; every thread's CPU time also counts their overlap).
+  state.counters["cpu_ratio_one_thread"] = median(oneCpuRatio);
+  state.counters["cpu_ratio_all_threads"] = median(allCpuRatio);
   // CPU seconds of the last round: on a loaded machine wall times stretch.
   state.counters["one_thread_cpu_s"] = a.cpuSeconds;
   state.counters["all_threads_cpu_s"] = b.cpuSeconds;

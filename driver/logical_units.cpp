@@ -2,6 +2,7 @@
 #include "driver/logical_units.hpp"
 
 
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <cmath>
@@ -33,9 +34,33 @@ std::map<std::int32_t, std::unique_ptr<Unit>>& units() {
   return table;
 }
 
+// Units opened or closed so far: a unit found before any later change is
+// still the one of its number.
+std::atomic<std::uint64_t> g_unitChanges{0};
+
+// The unit the calling thread found last: the readers ask for the same unit
+// record after record, and a lookup in the table cost more than reading the
+// record.
+struct LastFound {
+  std::uint64_t changes = ~std::uint64_t{0};
+  std::int32_t number = 0;
+  Unit* unit = nullptr;
+};
+thread_local LastFound tl_lastFound;
+
 Unit* find(std::int32_t unit) {
+  LastFound& last = tl_lastFound;
+  const std::uint64_t changes = g_unitChanges.load(std::memory_order_relaxed);
+  if (last.changes == changes && last.number == unit) return last.unit;
   auto it = units().find(unit);
-  return it == units().end() ? nullptr : it->second.get();
+  Unit* found = it == units().end() ? nullptr : it->second.get();
+  last = {changes, unit, found};
+  return found;
+}
+
+void erase_unit(std::int32_t unit) {
+  g_unitChanges.fetch_add(1, std::memory_order_relaxed);
+  units().erase(unit);
 }
 
 // A unit used for something it was not opened for is a reading or writing
@@ -59,6 +84,7 @@ Unit& fresh_unit(std::int32_t unit, Unit::Kind kind, const std::string& path) {
   u->kind = kind;
   u->path = path;
   Unit& ref = *u;
+  g_unitChanges.fetch_add(1, std::memory_order_relaxed);
   units()[unit] = std::move(u);
   return ref;
 }
@@ -89,7 +115,7 @@ void attach_record_input(const std::int32_t& unit, const std::string& path) {
   Unit& u = fresh_unit(unit, Unit::Kind::kRecordIn, path);
   if (!u.in.open(path)) {
     const RecordFaultInfo info = u.in.fault();
-    units().erase(unit);
+    erase_unit(unit);
     record_stop(info);
   }
 }
@@ -98,7 +124,7 @@ void attach_record_output(const std::int32_t& unit, const std::string& path) {
   Unit& u = fresh_unit(unit, Unit::Kind::kRecordOut, path);
   if (!u.out.create(path)) {
     const RecordFaultInfo info = u.out.fault();
-    units().erase(unit);
+    erase_unit(unit);
     record_stop(info);
   }
 }
@@ -179,6 +205,7 @@ void close_unit(const std::int32_t& unit) {
   auto it = units().find(unit);
   if (it == units().end()) return;
   std::unique_ptr<Unit> u = std::move(it->second);
+  g_unitChanges.fetch_add(1, std::memory_order_relaxed);
   units().erase(it);
   switch (u->kind) {
     case Unit::Kind::kRecordIn: u->in.close(); break;

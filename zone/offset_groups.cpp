@@ -81,7 +81,11 @@ std::uint64_t mix(std::uint64_t z) {
   return z ^ (z >> 31);
 }
 
-double on_grid(double v) { return std::ldexp(std::nearbyint(std::ldexp(v, kFeedGridExponent)), -kFeedGridExponent); }
+// Scaling by a power of two is exact (the grid's multiples are never
+// subnormal), so the products are what ldexp gives, without its calls.
+const double kGridScale = std::ldexp(1.0, kFeedGridExponent);
+const double kGridStep = std::ldexp(1.0, -kFeedGridExponent);
+double on_grid(double v) { return std::nearbyint(v * kGridScale) * kGridStep; }
 
 void widen(FeedBox& box, const Point2d& p) {
   box.xmin = std::min(box.xmin, p.x);

@@ -82,7 +82,7 @@ std::int32_t PolylineSimplifier::simplify(const Point2d* points, std::int32_t n,
   points_ = run;
   std::fill(flags_, flags_ + m, 0);
   detail::douglas_peucker(
-      points_, m, squaredTolerance_, [&](std::int32_t k) { flags_[k] = 1; }, stack_);
+      points_, m, squaredTolerance_, [&](std::int32_t k) { flags_[k] = 1; }, stack_, boxes_);
 
   std::int32_t kept = 0;
   for (std::int32_t k = 0; k < m; ++k) {
@@ -102,14 +102,14 @@ std::int32_t VectorSimplifier::simplify(Point2d* points, std::int32_t n, double 
       [&](const Point2d& p) { run_.back() = p; });
 
   const auto m = static_cast<std::int32_t>(run_.size());
-  keep_.assign(run_.size(), false);
+  keep_.assign(run_.size(), 0);
   if (m < 3) {
-    keep_[0] = true;
-    keep_[m - 1] = true;
+    keep_[0] = 1;
+    keep_[m - 1] = 1;
   } else {
     squaredTolerance_ = tol * tol;
     detail::douglas_peucker(
-        run_.data(), m, squaredTolerance_, [&](std::int32_t k) { keep_[k] = true; }, stack_);
+        run_.data(), m, squaredTolerance_, [&](std::int32_t k) { keep_[k] = 1; }, stack_, boxes_);
   }
 
   std::int32_t kept = 0;

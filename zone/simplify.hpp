@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/points.hpp"
+#include "zone/detail/simplify_passes.hpp"
 
 namespace zt {
 
@@ -71,6 +72,7 @@ class PolylineSimplifier {
   std::unique_ptr<Array<Point2d>> result_;
   FlagAllocator allocateFlags_;
   std::vector<std::pair<std::int32_t, std::int32_t>> stack_;  // scratch, keeps its storage
+  detail::BlockBoxes boxes_;                                  // scratch, keeps its storage
 };
 
 class VectorSimplifier {
@@ -81,10 +83,11 @@ class VectorSimplifier {
   std::int32_t simplify(Point2d* points, std::int32_t n, double eps, double tol);
 
  private:
-  std::vector<bool> keep_;
+  std::vector<std::uint8_t> keep_;
   std::vector<Point2d> run_;
   double squaredTolerance_ = 0.0;
   std::vector<std::pair<std::int32_t, std::int32_t>> stack_;
+  detail::BlockBoxes boxes_;
 };
 
 // Thins every polyline of `in` into `out` (emptied first): each polyline of

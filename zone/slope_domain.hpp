@@ -25,6 +25,12 @@ namespace zt {
 inline constexpr double kArcTolerance = 0.005;
 // Polylines are thinned with this tolerance before they are fed.
 inline constexpr double kFeedTolerance = 0.001;
+// The share of kFeedTolerance the feed's radial pass takes (the rest is the
+// Douglas-Peucker tolerance): small, so that the chords of a finely sampled
+// arc get nearly the whole tolerance (on an evenly sampled arc the pass
+// halves the chords' count each time its tolerance doubles), while points
+// closer together than this share still merge before the engine sees them.
+inline constexpr double kFeedRadialFactor = 0.05;
 // A polyline whose extent is below this in x and in y is not fed.
 inline constexpr double kMinFeedExtent = 0.001;
 // Element x at or above this never starts a polyline; above it ends one.
@@ -121,7 +127,7 @@ class SlopeDomain : public VD_OffsetHandler {
  private:
   TaggedPointList* out_ = nullptr;
   Array<Point2d> polyline_{0, 100};
-  PolylineSimplifier simplifier_{kRadialFactor};
+  PolylineSimplifier simplifier_{kFeedRadialFactor};
   OffsetEngine& engine_;
 };
 

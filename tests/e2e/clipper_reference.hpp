@@ -9,8 +9,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -19,17 +21,12 @@
 namespace zt::e2e {
 
 namespace cl = ClipperLib;
-using test::boundary_distance;
 using test::clip;
-using test::kClipperScale;
-using test::to_path;
 
 inline constexpr double kArcTolerance = 0.005;
 inline constexpr double kMergeMargin = 0.04;
 
-struct RefPt {
-  double x, y;
-};
+using RefPt = test::XY;
 using RefPoly = std::vector<RefPt>;  // closed: first point repeated
 
 struct RefLevel {
@@ -40,40 +37,22 @@ struct RefLevel {
 
 inline cl::Paths to_paths(const std::vector<RefPoly>& polys) {
   cl::Paths out;
-  for (const RefPoly& p : polys) out.push_back(to_path(p));
+  for (const RefPoly& p : polys) out.push_back(test::to_path(p));
   return out;
-}
-
-inline cl::Paths round_offset(const cl::Paths& in, double delta) {
-  return test::round_offset(in, delta, kArcTolerance);
 }
 
 // Records of a level's range in stock1.bin: its points and the separators
 // between its contours.
 inline std::size_t level_records(const RefLevel& l) {
-  std::size_t n = 0;
+  std::size_t n = l.rest.empty() ? 0 : l.rest.size() - 1;
   for (const RefPoly& p : l.rest) n += p.size();
-  return l.rest.empty() ? 0 : n + l.rest.size() - 1;
-}
-
-// Rest material grown by `delta`: a contour of two distinct points (A, B, A)
-// bounds no area and grows into its stroke, which Clipper gives only as an
-// open path with round ends.
-inline cl::Paths grow_rest(const std::vector<RefPoly>& rest, double delta) {
-  cl::ClipperOffset co(2.0, kArcTolerance * kClipperScale);
-  for (const RefPoly& p : rest) {
-    const cl::Path path = to_path(p);
-    const bool stroke = path.size() == 2;
-    co.AddPath(path, cl::jtRound, stroke ? cl::etOpenRound : cl::etClosedPolygon);
-  }
-  cl::Paths out;
-  co.Execute(out, delta * kClipperScale);
-  return out;
+  return n;
 }
 
 // A level's own zones: its rest material grown and cut to its finishing region.
 inline cl::Paths level_zones(const RefLevel& l, double offsetDistance) {
-  return clip(to_paths(l.finishing), grow_rest(l.rest, offsetDistance), cl::ctIntersection);
+  const cl::Paths grown = test::round_offset(to_paths(l.rest), offsetDistance, kArcTolerance);
+  return clip(to_paths(l.finishing), grown, cl::ctIntersection);
 }
 
 // The bottom-up assembly of the zones with a pipeline's own steps:
@@ -87,13 +66,11 @@ std::map<float, cl::Paths> assemble_zones(const std::vector<RefLevel>& levels, d
   cl::Paths carried, last;
   bool any = false;
   for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
-    if (level_records(*it) >= minRecords) {
-      const cl::Paths zones = level_zones_of(*it);
-      if (!zones.empty()) {
-        carried = clip(carried, offset(zones, mergeRadius + kMergeMargin), cl::ctUnion);
-        last = offset(carried, -mergeRadius);
-        any = true;
-      }
+    const cl::Paths zones = level_records(*it) >= minRecords ? level_zones_of(*it) : cl::Paths{};
+    if (!zones.empty()) {
+      carried = clip(carried, offset(zones, mergeRadius + kMergeMargin), cl::ctUnion);
+      last = offset(carried, -mergeRadius);
+      any = true;
     }
     if (any) finals[it->z] = last;
   }
@@ -106,10 +83,10 @@ inline std::map<float, cl::Paths> reference_zones(const std::vector<RefLevel>& l
                                                   double mergeRadius, std::size_t minRecords = 5) {
   return assemble_zones(
       levels, mergeRadius, minRecords, [&](const RefLevel& l) { return level_zones(l, offsetDistance); },
-      [](const cl::Paths& in, double delta) { return round_offset(in, delta); });
+      [](const cl::Paths& in, double delta) { return test::round_offset(in, delta, kArcTolerance); });
 }
 
-inline RefPoly rectangle_poly(float x0, float y0, float x1, float y1, bool cw = false) {
+inline RefPoly rectangle_poly(double x0, double y0, double x1, double y1, bool cw = false) {
   RefPoly p{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
   if (cw) std::reverse(p.begin(), p.end());
   return p;
@@ -134,30 +111,24 @@ inline std::vector<RefLevel> pocket_case(std::mt19937& rng, const PocketShape& s
   std::vector<RefPoly> finishing{rectangle_poly(0, 0, w, h), rectangle_poly(ix, iy, ix + 15, iy + 12, true)};
   if (s.roundIsland) {
     RefPoly boss;  // clockwise, 48 sides
-    const float cx = w * 0.25f, cy = h * 0.3f;
-    for (int i = 0; i < 48; ++i) {
-      const double a = 2 * 3.14159265358979323846 * i / 48;
-      boss.push_back({static_cast<float>(cx + 8 * std::cos(a)), static_cast<float>(cy + 8 * std::sin(a))});
+    for (int i = 48; i >= 0; --i) {
+      const double a = 2 * std::numbers::pi * (i % 48) / 48;
+      boss.push_back({static_cast<float>(w * 0.25f + 8 * std::cos(a)), static_cast<float>(h * 0.3f + 8 * std::sin(a))});
     }
-    boss.push_back(boss.front());
-    std::reverse(boss.begin(), boss.end());
     finishing.push_back(boss);
   }
   std::vector<RefLevel> levels;
   const int count = 2 + static_cast<int>(coin(rng) * static_cast<float>(s.extraLevels + 1));
   for (int k = 0; k < count; ++k) {
     RefLevel level{10.0f - 5.0f * static_cast<float>(k), finishing, {}};
-    auto corner = [&](float cx, float cy, float sx, float sy) {
-      if (coin(rng) < 0.4f) return;
+    for (const auto& [cx, cy, sx, sy] : {std::array{0.0f, 0.0f, 1.0f, 1.0f}, std::array{w, 0.0f, -1.0f, 1.0f},
+                                         std::array{w, h, -1.0f, -1.0f}, std::array{0.0f, h, 1.0f, -1.0f}}) {
+      if (coin(rng) < 0.4f) continue;
       const float r = fillet(rng);
       RefPoly t = {{cx, cy}, {cx + sx * r, cy}, {cx, cy + sy * r}, {cx, cy}};
       if (sx * sy < 0) std::reverse(t.begin(), t.end());
       level.rest.push_back(t);
-    };
-    corner(0, 0, 1, 1);
-    corner(w, 0, -1, 1);
-    corner(w, h, -1, -1);
-    corner(0, h, 1, -1);
+    }
     if (coin(rng) < 0.5f) {
       const float r = fillet(rng);
       level.rest.push_back({{ix - r, iy - r}, {ix + 4, iy - r}, {ix + 4, iy}, {ix, iy},

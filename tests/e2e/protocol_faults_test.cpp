@@ -1,48 +1,35 @@
-// The run's protocol with the suite under faults that only the real program
-// on the bundled example can show: a file-size limit or a signal while the
-// result is written never leaves a partial stock2.bin. (Inputs that are not
-// regular files, stray length bytes and a $TMP without a status marker are
-// rows of data/runs.txt.)
+// Never a partial stock2.bin: the result guard underneath, and the run's
+// protocol with the suite under a signal while the bundled example's result
+// is written. (A file-size limit while writing, stops, faults and plain
+// ends are rows of data/runs.txt.)
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <tuple>
 
+#include "driver/detail/result_guard.hpp"
 #include "e2e/e2e_support.hpp"
 
 namespace zt::e2e {
 namespace {
 
-bool part_left(const ProgramRun& r) {
-  for (const auto& e : std::filesystem::directory_iterator(r.tmp()))
-    if (e.path().filename().string().rfind("stock2.bin.tmp.", 0) == 0) return true;
-  return false;
-}
-
-// A file-size limit reached while the result is written (the example's
-// scratch files stay below it, its result does not): with the default
-// SIGXFSZ the process ends by that signal and the partial file goes with it;
-// with the signal ignored the record layer stops the program, naming the
-// file. Either way stock2.bin never exists.
-TEST(ProtocolFaults, FileSizeLimitWhileWritingLeavesNoResult) {
-  constexpr std::size_t kLimitKiB = 100;
-  const std::string bytes = std::to_string(kLimitKiB * 1024);
-  for (const bool ignored : {false, true}) {
-    SCOPED_TRACE(ignored ? "SIGXFSZ ignored" : "default SIGXFSZ");
-    ProgramRun r;
-    copy_example(r);
-    r.put("stock2.bin", std::string("result of an earlier run"));
-    const int status = r.run(ignored ? "trap '' XFSZ" : "", "prlimit --fsize=" + bytes + ":" + bytes);
-    ASSERT_LT(r.bytes("temp2").size(), kLimitKiB * 1024) << "the example outgrew this test";
-    if (ignored) {
-      EXPECT_TRUE(status == 11 || status == 12) << status << r.out << r.err;
-      EXPECT_NE(r.err.find("stock2.bin"), std::string::npos) << r.err;
-    } else {
-      EXPECT_EQ(status, 128 + SIGXFSZ) << r.err;
-    }
-    EXPECT_TRUE(r.marker_left());
-    EXPECT_FALSE(r.has("stock2.bin"));
-    EXPECT_FALSE(part_left(r));
+// A result being written disappears with any end of the process (fatal
+// reports exit with statuses 1, 2 and 255), and stays once released.
+TEST(ResultGuardDeathTest, AnExitWhileWritingRemovesTheResultAReleasedOneStays) {
+  for (int status : {1, 2, 255, 0}) {
+    test::ScratchDir dir;
+    const std::string result = dir.file("stock2.bin");
+    test::write_text(result, "K half");
+    EXPECT_EXIT(
+        {
+          detail::guard_result(result);
+          if (status == 0) detail::release_result();
+          std::exit(status);
+        },
+        ::testing::ExitedWithCode(status), "");
+    EXPECT_EQ(std::filesystem::exists(result), status == 0) << status;
   }
 }
 
@@ -72,13 +59,6 @@ std::map<std::string, std::vector<int>> calls_naming(const std::string& trace, c
 // The points are found by tracing one run, then hit exactly by the tracer.
 TEST(ProtocolFaults, SignalWhileWritingLeavesNoPartialResult) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
-  ProgramRun plain;
-  copy_example(plain);
-  ASSERT_EQ(plain.run(), 0) << plain.err;
-  const Bytes complete = plain.bytes("stock2.bin");
-  ASSERT_FALSE(complete.empty());
-
-  const std::string syscalls = "write,fsync,rename,renameat,renameat2,unlink,unlinkat";
   // The leak checker of a sanitizer build cannot work under a tracer. One
   // thread: calls are counted per thread, and which thread writes a level's
   // diagnostics to the console follows the scheduling.
@@ -87,16 +67,17 @@ TEST(ProtocolFaults, SignalWhileWritingLeavesNoPartialResult) {
   ProgramRun traced;
   copy_example(traced);
   const std::string trace = traced.scratch("trace.txt");
-  ASSERT_EQ(traced.run("", no_leak_check, "strace -qq -y -o '" + trace + "' -e trace=" + syscalls), 0) << traced.err;
-  ASSERT_EQ(traced.bytes("stock2.bin"), complete);
-  const auto part = calls_naming(trace, "stock2.bin.tmp.");
-  const auto marker = calls_naming(trace, "erreur.tmp.");
+  ASSERT_EQ(traced.run("", no_leak_check, "strace -qq -y -o '" + trace +
+                                              "' -e trace=write,fsync,rename,renameat,renameat2,unlink,unlinkat"),
+            0)
+      << traced.err;
+  const Bytes complete = traced.bytes("stock2.bin");
+  ASSERT_FALSE(complete.empty());
+  const auto part = calls_naming(trace, "stock2.bin.tmp."), marker = calls_naming(trace, "erreur.tmp.");
   ASSERT_TRUE(part.count("write") && part.at("write").size() >= 3) << "the result is written in one block";
   ASSERT_TRUE(part.count("fsync"));
-  std::string rename;
-  for (const char* name : {"rename", "renameat", "renameat2"})
-    if (part.count(name)) rename = name;
-  ASSERT_FALSE(rename.empty());
+  const std::string rename = part.count("rename") ? "rename" : part.count("renameat") ? "renameat" : "renameat2";
+  ASSERT_TRUE(part.count(rename));
   const std::string unlink = marker.count("unlink") ? "unlink" : "unlinkat";
   ASSERT_TRUE(marker.count(unlink));
 
@@ -104,39 +85,27 @@ TEST(ProtocolFaults, SignalWhileWritingLeavesNoPartialResult) {
   // before the rename, always at the marker's removal (the run is then
   // complete; the marker may be gone too); the rename itself may or may not
   // be done when the signal strikes.
-  enum class Result { kAbsent, kEither, kComplete };
+  enum Result { kAbsent, kEither, kComplete };
   const std::vector<int>& writes = part.at("write");
-  struct Point {
-    std::string call;
-    int n;
-    Result result;
-  } const points[] = {{"write", writes.front(), Result::kAbsent},
-                      {"write", writes[writes.size() / 2], Result::kAbsent},
-                      {"write", writes.back(), Result::kAbsent},
-                      {"fsync", part.at("fsync").front(), Result::kAbsent},
-                      {rename, part.at(rename).front(), Result::kEither},
-                      {unlink, marker.at(unlink).back(), Result::kComplete}};
-  for (const Point& p : points) {
+  const std::tuple<std::string, int, Result> points[] = {
+      {"write", writes.front(), kAbsent},       {"write", writes[writes.size() / 2], kAbsent},
+      {"write", writes.back(), kAbsent},        {"fsync", part.at("fsync").front(), kAbsent},
+      {rename, part.at(rename).front(), kEither}, {unlink, marker.at(unlink).back(), kComplete}};
+  for (const auto& [call, n, result] : points) {
     for (const int sig : {SIGKILL, SIGTERM}) {
-      SCOPED_TRACE(p.call + " #" + std::to_string(p.n) + " signal " + std::to_string(sig));
+      SCOPED_TRACE(call + " #" + std::to_string(n) + " signal " + std::to_string(sig));
       ProgramRun r;
       copy_example(r);
       r.put("stock2.bin", std::string("result of an earlier run"));
-      const std::string inject = "strace -qq -o /dev/null -e trace=" + p.call + " -e inject=" + p.call +
-                                 ":signal=" + std::to_string(sig) + ":when=" + std::to_string(p.n);
-      EXPECT_EQ(r.run("", no_leak_check, inject), 128 + sig) << r.err;
-      if (p.result != Result::kComplete) {
-        EXPECT_TRUE(r.marker_left());
-      }
-      if (p.result == Result::kAbsent) {
-        EXPECT_FALSE(r.has("stock2.bin"));
-      }
-      if (p.result == Result::kComplete || r.has("stock2.bin")) {
-        EXPECT_EQ(r.bytes("stock2.bin"), complete);
-      }
-      if (sig == SIGTERM) {
-        EXPECT_FALSE(part_left(r));
-      }
+      EXPECT_EQ(r.run("", no_leak_check,
+                      "strace -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
+                          ":signal=" + std::to_string(sig) + ":when=" + std::to_string(n)),
+                128 + sig)
+          << r.err;
+      EXPECT_TRUE(result == kComplete || r.marker_left());
+      EXPECT_TRUE(result != kAbsent || !r.has("stock2.bin"));
+      EXPECT_TRUE((result != kComplete && !r.has("stock2.bin")) || r.bytes("stock2.bin") == complete);
+      EXPECT_TRUE(sig != SIGTERM || !r.left("stock2.bin.tmp.")) << "a partial result";
     }
   }
 }

@@ -19,27 +19,14 @@ namespace {
 constexpr double kBoundaryDistance = 0.02;
 constexpr double kOffsetDistance = 1.0;
 constexpr double kMergeRadius = 2.0;
-constexpr int kCases = 20;
-
-std::vector<Pt> to_float(const RefPoly& p) {
-  std::vector<Pt> out;
-  for (const RefPt& q : p) out.push_back({static_cast<float>(q.x), static_cast<float>(q.y)});
-  return out;
-}
-
-RefPoly ref(const std::vector<Pt>& p) {
-  RefPoly out;
-  for (const Pt& q : p) out.push_back({q.x, q.y});
-  return out;
-}
 
 // Runs the program on `levels` and compares every level of its result with
 // the reference; the worst boundary distance and the number compared.
 void expect_like_reference(const std::vector<RefLevel>& levels, double& worst, int& compared) {
   std::vector<Contour> finishing, rest;
   for (const RefLevel& l : levels) {
-    for (const RefPoly& p : l.finishing) finishing.push_back({l.z, to_float(p)});
-    for (const RefPoly& p : l.rest) rest.push_back({l.z, to_float(p)});
+    for (const RefPoly& p : l.finishing) finishing.push_back({l.z, p});
+    for (const RefPoly& p : l.rest) rest.push_back({l.z, p});
   }
   ProgramRun r;
   r.put("zstock.ok", std::string("1.0\n"));
@@ -51,7 +38,7 @@ void expect_like_reference(const std::vector<RefLevel>& levels, double& worst, i
   std::vector<Contour> written;
   ASSERT_TRUE(read_result(r.bytes("stock2.bin"), written));
   std::map<float, std::vector<RefPoly>> ours;
-  for (const Contour& z : written) ours[z.z].push_back(ref(z.points));
+  for (const Contour& z : written) ours[z.z].push_back(z.points);
 
   const auto want = reference_zones(levels, kOffsetDistance, kMergeRadius);
   for (const RefLevel& l : levels) {
@@ -61,24 +48,32 @@ void expect_like_reference(const std::vector<RefLevel>& levels, double& worst, i
     ASSERT_EQ(expected, o != ours.end()) << "level " << l.z;
     if (!expected) continue;
     EXPECT_EQ(o->second.size(), w->second.size()) << "level " << l.z;
-    const double d = boundary_distance(o->second, w->second);
+    const double d = test::boundary_distance(o->second, w->second);
     EXPECT_LE(d, kBoundaryDistance) << "level " << l.z;
     worst = std::max(worst, d);
     ++compared;
   }
 }
 
-TEST(RestzonesOracle, EveryLevelOfTheResultAgreesWithClipper) {
-  std::mt19937 rng(20261206);
+// `cases` parts from `generate` run to the end, each level agreeing with the
+// reference, at least `minCompared` levels in all.
+template <class Generate>
+void expect_cases_like_reference(std::uint32_t seed, int cases, int minCompared, Generate generate) {
+  std::mt19937 rng(seed);
   double worst = 0;
   int compared = 0;
-  for (int k = 0; k < kCases; ++k) {
+  for (int k = 0; k < cases; ++k) {
     SCOPED_TRACE("case " + std::to_string(k));
-    const std::vector<RefLevel> levels = pocket_case(rng, {70, 0.55f, 0.5f, 3, true, true});
-    expect_like_reference(levels, worst, compared);
+    expect_like_reference(generate(rng), worst, compared);
   }
-  EXPECT_GT(compared, 2 * kCases);
+  EXPECT_GE(compared, minCompared);
   std::printf("%d levels compared; worst boundary distance %.6f\n", compared, worst);
+}
+
+TEST(RestzonesOracle, EveryLevelOfTheResultAgreesWithClipper) {
+  expect_cases_like_reference(20261206, 20, 41, [](std::mt19937& rng) {
+    return pocket_case(rng, {70, 0.55f, 0.5f, 3, true, true});
+  });
 }
 
 // A pocket [0, w] x [0, h] with a clockwise island on levels 10 to -5. On
@@ -116,10 +111,8 @@ std::vector<RefLevel> degenerate_part(std::mt19937& rng, bool crossing) {
     }
     if (all || unit(rng) < 0.6) {
       const double x = std::round(w * 0.3), y = std::round(h * 0.2);
-      l.rest.push_back(rectangle_poly(x, y, x + 4, y + 4));
-      l.rest.push_back(rectangle_poly(x + 4, y, x + 8, y + 4));
-      l.rest.push_back(rectangle_poly(x + 20, y, x + 24, y + 4));
-      l.rest.push_back(rectangle_poly(x + 24, y + 4, x + 28, y + 8));
+      for (const auto& [dx, dy] : {std::pair(0, 0), std::pair(4, 0), std::pair(20, 0), std::pair(24, 4)})
+        l.rest.push_back(rectangle_poly(x + dx, y + dy, x + dx + 4, y + dy + 4));
     }
     if (all || unit(rng) < 0.6) {
       const double x = std::round(w * 0.5), y = std::round(h * 0.8);
@@ -130,27 +123,17 @@ std::vector<RefLevel> degenerate_part(std::mt19937& rng, bool crossing) {
   return levels;
 }
 
-// Six generated parts run to the end and agree with the reference.
-void expect_parts_like_reference(bool crossing) {
-  constexpr int kParts = 6;
-  std::mt19937 rng(1414);
-  double worst = 0;
-  int compared = 0;
-  for (int k = 0; k < kParts; ++k) {
-    SCOPED_TRACE("part " + std::to_string(k));
-    expect_like_reference(degenerate_part(rng, crossing), worst, compared);
-  }
-  EXPECT_GE(compared, 3 * kParts);
-  std::printf("%d levels compared; worst boundary distance %.6f\n", compared, worst);
+TEST(RestzonesOracle, DegenerateRestMaterialAgreesWithClipper) {
+  expect_cases_like_reference(1414, 6, 18, [](std::mt19937& rng) { return degenerate_part(rng, false); });
 }
-
-TEST(RestzonesOracle, DegenerateRestMaterialAgreesWithClipper) { expect_parts_like_reference(false); }
 
 // Waits for the Boolean engine: today the crossing wall's level stops the
 // run; read even-odd, the intersection must also come out as contours of
 // the usual orientation (the final assembly grows them on their right), not
 // as one contour through the crossing with its main lobe clockwise.
-TEST(RestzonesOracle, ACrossingFinishingWallAgreesWithClipper) { expect_parts_like_reference(true); }
+TEST(RestzonesOracle, ACrossingFinishingWallAgreesWithClipper) {
+  expect_cases_like_reference(1414, 6, 18, [](std::mt19937& rng) { return degenerate_part(rng, true); });
+}
 
 }  // namespace
 }  // namespace zt::e2e

@@ -1,18 +1,17 @@
-// rg_boolean's behaviour. The small cases that pin the classification: the
-// rows of data/boolean.txt (two overlapping squares worked through exactly,
-// identical operands, touching at one vertex, nesting and the ray test, open
-// polylines, the retry with exchanged roles), closing duplicates, results
-// written over an operand, engine reuse and threads. Bad input and the
-// mended faults: refused coordinates, empty operands, unknown operations,
-// storage failure, points outside the normalised square, the median
-// selection on many equal keys; and the work of one operation, which must
-// grow like n log n whatever the shape of the input.
+// rg_boolean's behaviour. The small cases that pin the classification and
+// the mended faults are the rows of data/boolean.txt (two overlapping squares
+// worked through exactly, identical operands, touching, nesting and the ray
+// test, open polylines, closing duplicates, refused operands and operations,
+// the retry with exchanged roles); each row's result must come out the same
+// when written over either operand. Here: refused coordinates, storage
+// failure with engine reuse and threads, the median selection on many equal
+// keys, and the work of one operation, which must grow like n log n whatever
+// the shape of the input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -50,19 +49,29 @@ void operand(const std::string& field, TaggedPointList& l) {
 class BooleanRows : public CaseRows {};
 
 TEST_P(BooleanRows, ResultAsListed) {
+  const Keys keys(row().field(3));
+  // "retried": the row's result must come as well from the retry on coarser
+  // coordinates, forced by taking the first attempt for inconsistent.
+  const auto run = [&](TaggedPointList& a, TaggedPointList& b, TaggedPointList* out) {
+    detail::tl_firstAttemptInconsistent = keys.has("retried");
+    const int rc = rg_boolean(a, b, row().field(2).c_str(), out);
+    detail::tl_firstAttemptInconsistent = false;
+    return rc;
+  };
   TaggedPointList a, b, r;
   operand(row().field(0), a);
   operand(row().field(1), b);
   r.AddDoubling(TaggedPoint(7, 1, 1));
-  // "retried": the row's result must come as well from the retry on coarser
-  // coordinates, forced by taking the first attempt for inconsistent.
-  const Keys keys(row().field(3));
-  detail::tl_firstAttemptInconsistent = keys.has("retried");
-  const int rc = rg_boolean(a, b, row().field(2).c_str(), &r);
-  detail::tl_firstAttemptInconsistent = false;
-  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(run(a, b, &r), keys.num("rc"));
+  for (int k = 0; k < 2 && keys.num("rc") == 0; ++k) {  // the same written over either operand
+    TaggedPointList x, y;
+    operand(row().field(0), x);
+    operand(row().field(1), y);
+    ASSERT_EQ(run(x, y, k ? &y : &x), 0);
+    EXPECT_TRUE(same_list(k ? y : x, r)) << "written over operand " << k;
+  }
   for (const auto& [key, value] : keys.kv) {
-    if (key == "retried") continue;
+    if (key == "retried" || key == "rc") continue;
     SCOPED_TRACE(key);
     const auto tilde = value.find('~');
     const double want = Num(value.substr(0, tilde));
@@ -70,7 +79,7 @@ TEST_P(BooleanRows, ResultAsListed) {
     if (key == "area" || key == "|area|" || key == "evenodd") {
       const double got = key == "area"     ? total_area(r)
                          : key == "|area|" ? std::fabs(total_area(r))
-                                           : slab_area(region_of(r), {}, 'u');
+                                           : slab_area(contours_of(r), {}, 'u');
       if (tol > 0) {
         EXPECT_NEAR(got, want, tol);
       } else {
@@ -99,61 +108,9 @@ TEST_P(BooleanRows, ResultAsListed) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, BooleanRows, RowsOf("boolean.txt"), RowName);
 
-TEST(BooleanCases, ResultWrittenOverAnOperand) {
-  TaggedPointList a, b, expected;
-  fill_list(a, {rect(0, 0, 2, 2, 1)});
-  fill_list(b, {rect(1, 1, 3, 3, 2)});
-  ASSERT_EQ(rg_boolean(a, b, "i", &expected), 0);
-  ASSERT_EQ(rg_boolean(a, b, "i", &a), 0);
-  EXPECT_TRUE(same_list(a, expected));
-  fill_list(a, {rect(0, 0, 2, 2, 1)});
-  ASSERT_EQ(rg_boolean(a, b, "u", &expected), 0);
-  ASSERT_EQ(rg_boolean(a, b, "u", &b), 0);
-  EXPECT_TRUE(same_list(b, expected));
-}
-
-TEST(BooleanCases, ClosingDuplicatesWithinTheTolerance) {
-  TaggedPointList far, a, r;
-  fill_list(far, {rect(100, 100, 101, 101)});
-  // Two trailing repetitions of the first point within 2^-47: closed.
-  add_contour(a, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {1e-15, 0}, {0, -2e-15}}, false);
-  ASSERT_EQ(rg_boolean(a, far, "u", &r), 0);
-  auto c = contours_of(r).at(0);
-  ASSERT_EQ(c.size(), 5u);
-  EXPECT_TRUE(c.back().x == 0 && c.back().y == 0);
-  EXPECT_DOUBLE_EQ(signed_area(c), 1.0);
-  // Beyond it the contour stays an open polyline: no closing point.
-  a.Clear();
-  add_contour(a, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {1e-12, 0}}, false);
-  ASSERT_EQ(rg_boolean(a, far, "u", &r), 0);
-  c = contours_of(r).at(0);
-  ASSERT_EQ(c.size(), 5u);
-  EXPECT_NEAR(c.back().x, 1e-12, 0x1p-46);
-}
-
-TEST(BooleanCases, EngineReuseAcrossSizesAndThreadsGivesTheSameOutput) {
-  TaggedPointList a, b, big, first, again, tmp;
-  fill_list(a, {rect(0, 0, 2, 2, 1)});
-  fill_list(b, {rect(1, 1, 3, 3, 2)});
-  ASSERT_EQ(rg_boolean(a, b, "u", &first), 0);
-  Contour ring;  // a large operation in between grows every pool
-  for (int k = 0; k < 5000; ++k) ring.push_back({std::cos(k * 0.00125664), std::sin(k * 0.00125664)});
-  fill_list(big, {ring});
-  ASSERT_EQ(rg_boolean(big, a, "u", &tmp), 0);
-  ASSERT_EQ(rg_boolean(a, b, "u", &again), 0);
-  EXPECT_TRUE(same_list(first, again));
-  bool same[2] = {false, false};
-  auto work = [&](int k) {
-    TaggedPointList r;
-    same[k] = rg_boolean(a, b, "u", &r) == 0 && same_list(r, first);
-  };
-  std::thread t1(work, 0), t2(work, 1);
-  t1.join();
-  t2.join();
-  EXPECT_TRUE(same[0] && same[1]);
-}
-
 // Every refusal before the classification leaves the result untouched.
+// Coordinates that are not finite or beyond 1e15 in magnitude, at either
+// coordinate of two points, in either operand.
 TEST(BooleanBadInput, RefusedOperandsAndOperations) {
   TaggedPointList square, other, r;
   fill_list(square, {rect(0, 0, 1, 1)});
@@ -163,7 +120,6 @@ TEST(BooleanBadInput, RefusedOperandsAndOperations) {
     EXPECT_EQ(rg_boolean(a, b, op, &r), -1);
     return r.count() == 1 && r[0].tag == 42;
   };
-  // Coordinates that are not finite or beyond 1e15 in magnitude, in either operand.
   const double inf = std::numeric_limits<double>::infinity();
   for (double v : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1.5e15, -2e15}) {
     for (int which = 0; which < 4; ++which) {
@@ -174,41 +130,24 @@ TEST(BooleanBadInput, RefusedOperandsAndOperations) {
       EXPECT_TRUE(refused(square, a, "i")) << v;
     }
   }
-  // Empty operands, only separators (one tagged so, read as a lone point),
-  // all points on one vertex.
-  TaggedPointList empty, separators, onePoint;
-  separators.AddDoubling(TaggedPoint::separator());
-  separators.AddDoubling(TaggedPoint(kSeparatorTag, 5, 5));
-  add_contour(onePoint, {{0.5, 0.5}, {0.5, 0.5 + 1e-16}});
-  for (const TaggedPointList* bad : {&empty, &separators, &onePoint}) {
-    EXPECT_TRUE(refused(*bad, square, "u"));
-    EXPECT_TRUE(refused(square, *bad, "d"));
-  }
-  EXPECT_TRUE(refused(separators, separators, "u"));
-  // Unknown operations (refused after the overlay, before the result is cleared).
-  for (const char* op : {"x", "", "-u", static_cast<const char*>(nullptr)}) EXPECT_TRUE(refused(square, other, op));
+  // No operation, no result list (the rows hold the other refusals).
+  EXPECT_TRUE(refused(square, other, nullptr));
   EXPECT_EQ(rg_boolean(square, other, "u", nullptr), -1);
-  // At the limit the input is accepted (above 99990 a record is a separator,
-  // so large coordinates are negative).
-  TaggedPointList big, inner;
-  fill_list(big, {rect(-1e15, -1e15, 0, 0)});
-  fill_list(inner, {rect(-5e14, -5e14, -1e14, -1e14)});
-  EXPECT_EQ(rg_boolean(big, inner, "i", &r), 0);
-  EXPECT_DOUBLE_EQ(total_area(r), 1.6e29);
 }
 
+// Each run is on a fresh thread, so its engine starts with empty pools and
+// the n-th allocation is a different one each time. After the failure the
+// thread's engine gives the main thread's results: for the large operation,
+// and for a small one reckoned there before any large operation had grown
+// the pools.
 TEST(BooleanBadInput, StorageFailureAtAnyPointIsAnOrderlyFailure) {
-  TaggedPointList a, b, reference;
-  Contour wavy;
-  for (int k = 0; k < 1500; ++k) {
-    const double t = k * 2 * M_PI / 1500;
-    wavy.push_back({(1 + 0.1 * std::sin(17 * t)) * std::cos(t), (1 + 0.1 * std::sin(17 * t)) * std::sin(t)});
-  }
-  fill_list(a, {wavy});
+  TaggedPointList a, b, small1, small2, reference, smallReference;
+  fill_list(small1, {rect(0, 0, 2, 2, 1)});
+  fill_list(small2, {rect(1, 1, 3, 3, 2)});
+  ASSERT_EQ(rg_boolean(small1, small2, "u", &smallReference), 0);
+  fill_list(a, {wavy_circle(0, 0, 1, 1500, 0.1, 17)});
   fill_list(b, {rect(0, -0.5, 2, 0.5)});
   ASSERT_EQ(rg_boolean(a, b, "u", &reference), 0);
-  // Each run is on a fresh thread, so its engine starts with empty pools and
-  // the n-th allocation is a different one each time.
   int failures = 0;
   for (int n = 1; n <= 40; ++n) {
     int first = 0, second = 0;
@@ -219,7 +158,7 @@ TEST(BooleanBadInput, StorageFailureAtAnyPointIsAnOrderlyFailure) {
       first = rg_boolean(a, b, "u", &r);
       detail::tl_failAllocationAfter = 0;
       second = rg_boolean(a, b, "u", &r);
-      same = same_list(r, reference);
+      same = same_list(r, reference) && rg_boolean(small1, small2, "u", &r) == 0 && same_list(r, smallReference);
     });
     t.join();
     failures += first == -1;
@@ -228,23 +167,6 @@ TEST(BooleanBadInput, StorageFailureAtAnyPointIsAnOrderlyFailure) {
     EXPECT_TRUE(same) << n;
   }
   EXPECT_GT(failures, 10);
-}
-
-// A record with x below the threshold but y above it is read as a contour
-// point although the bounding box ignores it, so it lands far outside the
-// normalised square; its cell key must still find a bucket.
-TEST(BooleanMendedFaults, PointOutsideTheSquareIndexesAValidBucket) {
-  TaggedPointList a, b, r;
-  a.AddDoubling(TaggedPoint(0, 0, 0));
-  a.AddDoubling(TaggedPoint(0, 2, 0));
-  a.AddDoubling(TaggedPoint(0, 1, 99995));
-  a.AddDoubling(TaggedPoint(0, -3, 1e15));
-  a.AddDoubling(TaggedPoint(0, 0, 0));
-  a.AddDoubling(TaggedPoint::separator());
-  b.AddDoubling(TaggedPoint(kSeparatorTag, -1e15, -1e15));  // read as a point too
-  add_contour(b, rect(0.5, -1, 1, 1));
-  EXPECT_EQ(rg_boolean(a, b, "u", &r), 0);
-  EXPECT_EQ(rg_boolean(b, a, "i", &r), 0);
 }
 
 // Sorted, constant and two-valued keys: the selection must stay linear.
@@ -264,30 +186,23 @@ TEST(BooleanMendedFaults, MedianSelectionIsLinearOnManyEqualKeys) {
   }
 }
 
+// An axis-aligned staircase band (every other edge shares its x or y key)
+// against a box over half of it: the union's and the intersection's areas
+// add up to the operands'.
 TEST(BooleanMendedFaults, StaircaseOf50000VerticesIsQuick) {
-  // Axis-aligned staircase: every other edge shares its x (or y) key.
-  Contour stairs;
   constexpr int steps = 12500;
-  for (int k = 0; k < steps; ++k) {
-    stairs.push_back({double(k), double(k)});
-    stairs.push_back({double(k + 1), double(k)});
-  }
-  for (int k = steps; k > 0; --k) {
-    stairs.push_back({double(k), double(k + 1)});
-    stairs.push_back({double(k - 1), double(k + 1)});
-  }
-  ASSERT_EQ(stairs.size(), 50000u);
-  TaggedPointList a, b, r;
+  constexpr double kAreaTolerance = 1e-6;
+  Contour stairs;
+  for (int k = 0; k < steps; ++k) stairs.insert(stairs.end(), {{double(k), double(k)}, {k + 1.0, double(k)}});
+  for (int k = steps; k > 0; --k) stairs.insert(stairs.end(), {{double(k), k + 1.0}, {k - 1.0, k + 1.0}});
+  TaggedPointList a, b, i, u;
   fill_list(a, {stairs});
-  fill_list(b, {rect(-1, -1, steps / 2.0 + 0.5, steps / 2.0 + 0.5)});
-  ASSERT_EQ(rg_boolean(a, b, "i", &r), 0);
-  // The staircase band has area 2 per step; half the steps fall in the box,
-  // less the triangle cut at the corner.
-  EXPECT_GT(total_area(r), 0.0);
-  TaggedPointList u;
+  const double side = steps / 2.0 + 0.5;
+  fill_list(b, {rect(-1, -1, side, side)});
+  ASSERT_EQ(rg_boolean(a, b, "i", &i), 0);
   ASSERT_EQ(rg_boolean(a, b, "u", &u), 0);
-  const double areaA = 2.0 * steps, areaB = (steps / 2.0 + 1.5) * (steps / 2.0 + 1.5);
-  EXPECT_NEAR(total_area(u) + total_area(r), areaA + areaB, 1e-6);
+  EXPECT_GT(total_area(i), 0.0);
+  EXPECT_NEAR(total_area(u) + total_area(i), 2.0 * steps + (side + 1) * (side + 1), kAreaTolerance);
 }
 
 // Work, counted as box pairs compared at the box trees' leaf pairs and
@@ -295,11 +210,7 @@ TEST(BooleanMendedFaults, StaircaseOf50000VerticesIsQuick) {
 // against a copy of itself plus a unit square `distance` away towards -x:
 // the square rules the joint box and puts the circles in one 1/1000 cell.
 std::int64_t far_apart_work(int n, double distance) {
-  Contour wavy;
-  for (int k = 0; k < n; ++k) {
-    const double t = 2 * M_PI * k / n, r = 1 + 0.01 * std::sin(50 * t);
-    wavy.push_back({r * std::cos(t), r * std::sin(t)});
-  }
+  const Contour wavy = wavy_circle(0, 0, 1, n);  // radius 1 + 0.01 sin(50 t)
   TaggedPointList a, b, r;
   fill_list(a, {wavy});
   fill_list(b, {wavy, rect(-distance - 1, 0, -distance, 1)});

@@ -23,23 +23,14 @@ namespace {
 
 constexpr double kEps = kEngineEpsilon;
 
-// A sum of numbers; a term ending in "eps" is a multiple of kEps.
-double value(const std::string& t) {
-  double sum = 0;
-  for (const char* s = t.c_str(); *s;) {
-    char* end = nullptr;
-    double v = std::strtod(s, &end);
-    if (end == s) break;
-    if (std::string(end).starts_with("eps")) v *= kEps, end += 3;
-    sum += v, s = end;
-  }
-  return sum;
+Point2d point(const std::string& t) {
+  const std::vector<double> v = test::Nums(t);
+  return {v.at(0), v.at(1)};
 }
-Point2d point(const std::string& t) { return {value(t.substr(0, t.find(','))), value(t.substr(t.find(',') + 1))}; }
 // "x,y,tag", or S for a separator.
 TaggedPoint record(const std::string& t) {
-  if (t == "S") return TaggedPoint::separator();
-  return {std::stoi(t.substr(t.rfind(',') + 1)), point(t).x, point(t).y};
+  const std::vector<double> v = test::Nums(t);
+  return t == "S" ? TaggedPoint::separator() : TaggedPoint(static_cast<std::int32_t>(v.at(2)), v.at(0), v.at(1));
 }
 
 class OverlayRoutines : public test::CaseRows {};
@@ -62,7 +53,10 @@ TEST_P(OverlayRoutines, AsListed) {
     TaggedPointList out;
     collector_set_tolerance(kDuplicateTolerance);
     collector_reset(&out, 10.0, 20.0, 2.0, 4.0);
-    for (std::size_t i = 1; i < call.size(); ++i) emit_point(record(call[i]).x, record(call[i]).y, record(call[i]).tag);
+    for (std::size_t i = 1; i < call.size(); ++i) {
+      const TaggedPoint p = record(call[i]);
+      emit_point(p.x, p.y, p.tag);
+    }
     ASSERT_EQ(out.count(), static_cast<int>(want.size()));
     for (int k = 0; k < out.count(); ++k) {
       const TaggedPoint w = record(want[k]);
@@ -70,7 +64,7 @@ TEST_P(OverlayRoutines, AsListed) {
     }
   } else {
     ASSERT_EQ(call[0], "snap");
-    EXPECT_EQ(snap_coordinate(value(call[1])), value(want[0]));
+    EXPECT_EQ(snap_coordinate(test::Num(call[1])), test::Num(want[0]));
   }
 }
 
@@ -184,29 +178,22 @@ void compare_on(const std::vector<std::pair<double, double>>& pts, std::mt19937_
   }
 }
 
-TEST(VertexGrid, AgreesWithBruteForceOnAmbiguousClusters) {
+// Clusters straddling 1/1000 cell borders, points a few tolerances apart;
+// a dense contour with some points doubled 1e-15 away.
+TEST(VertexGrid, AgreesWithBruteForceOnAmbiguousClustersAndDenseContours) {
   std::mt19937_64 rng(99);
   std::uniform_real_distribution<double> u(0, 1), j(-2.5, 2.5);
   for (int round = 0; round < 40; ++round) {
     std::vector<std::pair<double, double>> pts;
-    // Clusters straddling 1/1000 cell borders, points a few tolerances apart.
     for (int c = 0; c < 30; ++c) {
       const double bx = std::round(u(rng) * 1000) / 1000 - 0.001 + (u(rng) < 0.5 ? 0 : 1e-13);
       const double by = std::round(u(rng) * 1000) / 1000 - 0.001;
-      for (int k = 0; k < 40; ++k)
-        pts.push_back({bx + j(rng) * kEngineEpsilon, by + j(rng) * kEngineEpsilon});
+      for (int k = 0; k < 40; ++k) pts.push_back({bx + j(rng) * kEngineEpsilon, by + j(rng) * kEngineEpsilon});
     }
     compare_on(pts, rng);
   }
-}
-
-TEST(VertexGrid, AgreesWithBruteForceOnDenseContours) {
-  std::mt19937_64 rng(5);
   std::vector<std::pair<double, double>> pts;
-  for (int k = 0; k < 20000; ++k) {
-    const double t = k * 2 * M_PI / 20000;
-    pts.push_back({0.5 + 0.3 * std::cos(t), 0.5 + 0.3 * std::sin(t)});
-  }
+  for (int k = 0; k < 20000; ++k) pts.push_back({0.5 + 0.3 * std::cos(k * 2 * M_PI / 20000), 0.5 + 0.3 * std::sin(k * 2 * M_PI / 20000)});
   for (int k = 0; k < 20000; k += 7) pts.push_back({pts[k].first + 1e-15, pts[k].second});
   compare_on(pts, rng);
 }

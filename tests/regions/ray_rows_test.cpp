@@ -18,15 +18,8 @@
 namespace zt::test {
 namespace {
 
-Contour circle(double cx, double cy, double r, int n, double wobble, std::uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  std::normal_distribution<double> noise(0.0, 1.0);
-  Contour c;
-  for (int k = 0; k < n; ++k) {
-    const double t = 2 * M_PI * k / n, rk = r * (1 + 0.01 * std::sin(50 * t) + wobble * noise(rng));
-    c.push_back({cx + rk * std::cos(t), cy + rk * std::sin(t)});
-  }
-  return c;
+Contour circle(double cx, double cy, double r, int n, double noise, std::uint64_t seed) {
+  return wavy_circle(cx, cy, r, n, 0.01, 50, noise, seed);
 }
 
 struct Shape {

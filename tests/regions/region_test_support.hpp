@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -19,17 +20,23 @@ struct Pt {
 };
 using Contour = std::vector<Pt>;
 
-// Appends a contour as the engine reads it: the first point repeated at the
-// end when closed, then a separator.
-inline void add_contour(TaggedPointList& list, const Contour& c, bool closed = true) {
-  for (const Pt& p : c) list.AddDoubling(TaggedPoint(p.tag, p.x, p.y));
-  if (closed && !c.empty()) list.AddDoubling(TaggedPoint(c.front().tag, c.front().x, c.front().y));
-  list.AddDoubling(TaggedPoint::separator());
-}
-
 inline Contour rect(double x0, double y0, double x1, double y1, int tag = 0, bool ccw = true) {
   Contour c{{x0, y0, tag}, {x1, y0, tag}, {x1, y1, tag}, {x0, y1, tag}};
-  if (!ccw) c = {{x0, y0, tag}, {x0, y1, tag}, {x1, y1, tag}, {x1, y0, tag}};
+  if (!ccw) std::reverse(c.begin() + 1, c.end());
+  return c;
+}
+
+// n points round (cx, cy) at radius r (1 + wave sin(waves t) + noise N),
+// N normal noise drawn from an engine seeded with `seed`.
+inline Contour wavy_circle(double cx, double cy, double r, int n, double wave = 0.01, int waves = 50,
+                           double noise = 0, std::uint64_t seed = 0) {
+  std::mt19937_64 rng(seed);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  Contour c;
+  for (int k = 0; k < n; ++k) {
+    const double t = 2 * M_PI * k / n, rk = r * (1 + wave * std::sin(waves * t) + noise * normal(rng));
+    c.push_back({cx + rk * std::cos(t), cy + rk * std::sin(t)});
+  }
   return c;
 }
 
@@ -37,17 +44,12 @@ inline bool is_separator(const TaggedPoint& p) { return p.tag == kSeparatorTag; 
 
 // The result's contours (separators removed), records as written.
 inline std::vector<std::vector<TaggedPoint>> contours_of(const TaggedPointList& list) {
-  std::vector<std::vector<TaggedPoint>> out;
-  std::vector<TaggedPoint> cur;
+  std::vector<std::vector<TaggedPoint>> out(1);
   for (const TaggedPoint& p : list) {
-    if (is_separator(p)) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(p);
-    }
+    if (is_separator(p)) out.emplace_back();
+    else out.back().push_back(p);
   }
-  if (!cur.empty()) out.push_back(cur);
+  if (out.back().empty()) out.pop_back();
   return out;
 }
 
@@ -67,9 +69,15 @@ inline double total_area(const TaggedPointList& list) {
   return a;
 }
 
+// The contours as the engine reads them: each closed by its first point
+// repeated, then a separator.
 inline void fill_list(TaggedPointList& l, const std::vector<Contour>& cs) {
   l.Clear();
-  for (const Contour& c : cs) add_contour(l, c);
+  for (const Contour& c : cs) {
+    for (const Pt& p : c) l.AddDoubling(TaggedPoint(p.tag, p.x, p.y));
+    if (!c.empty()) l.AddDoubling(TaggedPoint(c.front().tag, c.front().x, c.front().y));
+    l.AddDoubling(TaggedPoint::separator());
+  }
 }
 
 // Bit for bit, so that NaN and the sign of zero count too.
@@ -86,17 +94,17 @@ inline bool same_list(const TaggedPointList& a, const TaggedPointList& b) {
 // slabs, written apart from the engine: between consecutive x of vertices and crossings no two
 // edges cross, so each slab is a stack of trapezoids, each inside or
 // outside both operands as a whole. Quadratic in the edges: small cases only.
-inline double slab_area(const std::vector<Contour>& ra, const std::vector<Contour>& rb, char op) {
+template <class C>
+double slab_area(const std::vector<C>& ra, const std::vector<C>& rb, char op) {
   struct Seg {
     Pt a, b;
     int owner;
   };
   std::vector<Seg> segs;
   for (int k = 0; k < 2; ++k)
-    for (const Contour& c : k == 0 ? ra : rb)
+    for (const C& c : k == 0 ? ra : rb)
       for (std::size_t i = 0; i < c.size(); ++i) {
-        const Pt& p = c[i];
-        const Pt& q = c[(i + 1) % c.size()];
+        const Pt p{c[i].x, c[i].y}, q{c[(i + 1) % c.size()].x, c[(i + 1) % c.size()].y};
         if (p.x != q.x) segs.push_back({p.x < q.x ? p : q, p.x < q.x ? q : p, k});
       }
   std::vector<double> xs;
@@ -128,18 +136,6 @@ inline double slab_area(const std::vector<Contour>& ra, const std::vector<Contou
     }
   }
   return total;
-}
-
-// The result's contours as a region (closing points kept: a zero-length
-// edge adds nothing).
-inline std::vector<Contour> region_of(const TaggedPointList& list) {
-  std::vector<Contour> out;
-  for (const auto& c : contours_of(list)) {
-    Contour r;
-    for (const TaggedPoint& p : c) r.push_back({p.x, p.y, p.tag});
-    out.push_back(r);
-  }
-  return out;
 }
 
 }  // namespace zt::test

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -49,10 +50,8 @@ inline std::vector<Row> ReadRows(const std::string& file) {
   std::vector<Row> rows;
   for (std::string line; std::getline(in, line);) {
     if (Trim(line).empty() || Trim(line)[0] == '#') continue;
-    Row r{"", "", Parts(line, '|')};
-    r.name = r.fields.front();
-    r.fields.erase(r.fields.begin());
-    rows.push_back(r);
+    const std::vector<std::string> f = Parts(line, '|');
+    rows.push_back(Row{f.front(), "", std::vector<std::string>(f.begin() + 1, f.end())});
   }
   return rows;
 }
@@ -73,9 +72,7 @@ inline double Num(const std::string& word) {
 // The blank-separated words of a text.
 inline std::vector<std::string> Split(const std::string& text) {
   std::istringstream s(text);
-  std::vector<std::string> w;
-  for (std::string x; s >> x;) w.push_back(x);
-  return w;
+  return {std::istream_iterator<std::string>(s), std::istream_iterator<std::string>()};
 }
 
 // The words of a text separated by blanks or commas.
@@ -166,12 +163,8 @@ inline std::vector<ScriptCase> load_script_cases(const std::vector<std::string>&
     for (int n = 1; std::getline(in, line); ++n) {
       const Words w = split_words(line);
       if (w.empty() || w[0][0] == '#') continue;
-      if (w[0] != "case") {
-        if (!cases.empty()) cases.back().lines.emplace_back(n, w);
-        continue;
-      }
-      std::string name = file, where = file;
-      cases.push_back({name.append("_").append(w.at(1)), where.append(":").append(std::to_string(n)), {}});
+      if (w[0] == "case") cases.push_back({file + "_" + w.at(1), file + ":" + std::to_string(n), {}});
+      else if (!cases.empty()) cases.back().lines.emplace_back(n, w);
     }
   }
   return cases;

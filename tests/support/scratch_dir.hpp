@@ -36,24 +36,20 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-inline Bytes read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-inline void write_bytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+inline Bytes read_bytes(const std::string& path) {
+  const std::string text = read_text(path);
+  return Bytes(text.begin(), text.end());
 }
 
 inline void write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
+  std::ofstream(path, std::ios::binary) << text;
+}
+inline void write_bytes(const std::string& path, const Bytes& bytes) {
+  write_text(path, std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace zt::test

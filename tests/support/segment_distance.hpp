@@ -7,6 +7,11 @@
 
 namespace zt::test {
 
+// The plain point the oracles and their generated inputs share.
+struct XY {
+  double x, y;
+};
+
 // From (x, y) to the closed segment a-b; a segment of length 0 is its end.
 inline double segment_distance(double x, double y, double ax, double ay, double bx, double by) {
   const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
