@@ -13,6 +13,7 @@
 
 #include "support/case_rows.hpp"
 #include "support/segment_distance.hpp"
+#include "support/tagged_records.hpp"
 
 namespace zt {
 namespace {
@@ -89,49 +90,21 @@ TEST(SimplifyRandom, BothFormsStayWithinTolerance) {
   }
 }
 
-std::vector<Point2d> run_vector(std::vector<Point2d> p, double eps, double tol) {
-  VectorSimplifier vs;
-  p.resize(vs.simplify(p.data(), static_cast<int>(p.size()), eps, tol));
-  return p;
-}
-
-std::vector<Point2d> run_polyline(const std::vector<Point2d>& p, double tol) {
-  PolylineSimplifier ps;
-  Array<Point2d> out;
-  ps.simplify(p.data(), static_cast<int>(p.size()), tol, out, true);
-  return {out.begin(), out.end()};
-}
-
-// "x,y x,y ..."; a number ending in '+' is the next double above it.
+// "x,y x,y ..." as support/tagged_records.hpp reads them.
 std::vector<Point2d> points(const std::string& field) {
-  auto num = [](std::string s) {
-    const bool up = s.ends_with('+');
-    if (up) s.pop_back();
-    const double v = std::strtod(s.c_str(), nullptr);
-    return up ? std::nextafter(v, INFINITY) : v;
-  };
   std::vector<Point2d> out;
-  for (const std::string& p : test::Split(field))
-    out.push_back({num(p.substr(0, p.find(','))), num(p.substr(p.find(',') + 1))});
+  for (const TaggedPoint& p : test::tagged_records(field)) out.push_back({p.x, p.y});
   return out;
 }
 
 class SimplifyExact : public test::CaseRows {};
 
-// "x,y,tag ..." with S for a separator.
-void tagged(const std::string& field, TaggedPointList& l) {
-  for (const std::string& p : test::Split(field)) {
-    const std::vector<double> v = test::Nums(p);
-    l.Add(p == "S" ? TaggedPoint::separator() : TaggedPoint(static_cast<std::int32_t>(v.at(2)), v.at(0), v.at(1)));
-  }
-}
-
 TEST_P(SimplifyExact, KeepsTheListedPoints) {
   const std::string form = row().field(0), input = row().field(1), kept = row().field(2);
   if (form == "lists") {
     TaggedPointList in, out, want;
-    tagged(input, in);
-    tagged(kept, want);
+    for (const TaggedPoint& p : test::tagged_records(input)) in.Add(p);
+    for (const TaggedPoint& p : test::tagged_records(kept)) want.Add(p);
     out.Add({5, 1, 1});
     simplify_polylines(in, out, 0.005);
     ASSERT_EQ(out.count(), want.count());
@@ -140,34 +113,24 @@ TEST_P(SimplifyExact, KeepsTheListedPoints) {
     return;
   }
   const std::vector<double> a = test::Nums(form.substr(form.find(' ')));
-  const std::vector<Point2d> in = points(input);
-  const bool vector = form.rfind("vector", 0) == 0;
-  EXPECT_EQ(xy(vector ? run_vector(in, a.at(0), a.at(1)) : run_polyline(in, a.at(0))), xy(points(kept)));
+  std::vector<Point2d> got = points(input);
+  const int n = static_cast<int>(got.size());
+  if (form.rfind("vector", 0) == 0) {
+    got.resize(VectorSimplifier().simplify(got.data(), n, a.at(0), a.at(1)));
+  } else {  // into an output that holds -7,-7 already
+    PolylineSimplifier ps;
+    if (form.rfind("noflags", 0) == 0) ps.setFlagAllocator([](std::int64_t) -> std::int32_t* { return nullptr; });
+    Array<Point2d> out;
+    out.Add({-7, -7});
+    ps.simplify(got.data(), n, a.at(0), out, form.rfind("append", 0) != 0);
+    got.assign(out.begin(), out.end());
+  }
+  EXPECT_EQ(xy(got), xy(points(kept)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SimplifyExact, test::RowsOf("simplify.txt"), test::RowName);
 
-TEST(PolylineSimplifier, AppendsWithoutClear) {
-  PolylineSimplifier ps;
-  Array<Point2d> out;
-  out.Add({-7, -7});
-  const std::vector<Point2d> line{{0, 0}, {1, 0}, {2, 0}, {3, 0}};
-  ps.simplify(line.data(), 4, 0.01, out, false);
-  EXPECT_EQ(xy(out), xy(std::vector<Point2d>{{-7, -7}, {0, 0}, {3, 0}}));
-  ps.simplify(line.data(), 0, 0.01, out, true);
-  EXPECT_EQ(out.count(), 0);
-  VectorSimplifier vs;
-  EXPECT_EQ(vs.simplify(nullptr, 3, 1, 1), 0);
-}
-
-TEST(PolylineSimplifier, WithoutFlagsReturnsInputUnthinned) {
-  PolylineSimplifier ps;
-  ps.setFlagAllocator([](std::int64_t) -> std::int32_t* { return nullptr; });
-  std::vector<Point2d> line{{0, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}};
-  Array<Point2d> out;
-  ps.simplify(line.data(), 5, 0.01, out, true);
-  EXPECT_EQ(xy(out), xy(line));
-}
+TEST(VectorSimplifier, NoPointsGiveNone) { EXPECT_EQ(VectorSimplifier().simplify(nullptr, 3, 1, 1), 0); }
 
 }  // namespace
 }  // namespace zt

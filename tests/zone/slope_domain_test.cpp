@@ -1,6 +1,6 @@
-// SlopeDomain against a scripted engine: what comes back on failure and how
-// the curves come back, the arc chords, and the read-out with its running
-// totals and its trace texts. Then with the Voronoi engine, where polylines
+// SlopeDomain against a scripted engine: what comes back on failure, the arc
+// chords, and the read-out with its running totals and its trace texts. Then
+// with the Voronoi engine: the curves at the distance asked for; polylines
 // too far apart for their curves to meet are offset as separate groups and
 // remembered: the same curves, byte for byte, whether a group is offset with
 // others, alone, fresh or remembered, on any thread; inputs a last bit apart
@@ -11,10 +11,11 @@
 
 #include <bit>
 #include <cmath>
-#include <functional>
+#include <numbers>
 #include <thread>
 #include <vector>
 
+#include "support/segment_distance.hpp"
 #include "zone/offset_engine.hpp"
 #include "zone/offset_readout.hpp"
 #include "zone_test_support.hpp"
@@ -29,17 +30,10 @@ void fill(TaggedPointList& l, const std::vector<std::vector<Point2d>>& polylines
   }
 }
 
-TEST(OffsetRequest, DistanceHalfSizeAndBoundFactor) {
-  const double s = std::sqrt(0.5);
-  OffsetRequest r = offset_request(1.0, {0, 10 * s, 0, 10 * s});  // diagonal 10
-  EXPECT_NEAR(r.h, 4.9, 1e-12);
-  EXPECT_EQ(r.t, 1.0);
-  EXPECT_EQ(r.boundFactor, 1);
-  r = offset_request(1.0, {0, s, 0, s});  // diagonal 1
-  EXPECT_NEAR(r.t, 0.245, 1e-12);
-  EXPECT_EQ(r.boundFactor, 3);
-  // Regression: a quotient beyond the 32-bit range, or NaN, gives 1.
-  EXPECT_EQ(offset_request(1e300, {0, s, 0, s}).boundFactor, 1);
+// Regression: a bound factor quotient beyond the 32-bit range, or NaN, was
+// converted as it came; it gives 1.
+TEST(OffsetRequest, BoundFactorOutOfRangeIsOne) {
+  EXPECT_EQ(offset_request(1e300, {0, 1, 0, 1}).boundFactor, 1);
   EXPECT_EQ(offset_request(1.0, {0, 0, 0, 0}).boundFactor, 1);
 }
 
@@ -53,36 +47,35 @@ TEST(SlopeDomainCompute, FailuresAndEmptyResults) {
   EXPECT_EQ(domain.compute(l, 2), 0);
   EXPECT_EQ(l.count(), 0);
   fill(l, {{{0, 0}, {6, 0}, {6, 8}, {0, 0}}});
-  engine.diagramOk = false;
-  EXPECT_EQ(domain.compute(l, 2), -1);
-  EXPECT_EQ(l.count(), 5);
-  engine.diagramOk = true;
-  engine.offsetsOk = false;
-  EXPECT_EQ(domain.compute(l, 1), -1);
-  EXPECT_EQ(l.count(), 5);
-  engine.offsetsOk = true;  // no curve: no separator either
+  for (bool* fails : {&engine.diagramOk, &engine.offsetsOk}) {
+    *fails = false;
+    EXPECT_EQ(domain.compute(l, fails == &engine.diagramOk ? kSideRight : kSideLeft), -1);
+    EXPECT_EQ(l.count(), 5);
+    *fails = true;
+  }  // no curve: no separator either
   EXPECT_EQ(domain.compute(l, 2), 0);
   EXPECT_EQ(l.count(), 0);
 }
 
-TEST(SlopeDomainCompute, OneCurveOfKStraightElementsGivesKPlusFourEntries) {
-  FakeEngine engine;
-  engine.scale = 4.0;  // the handler must see user coordinates
-  engine.shift = {1.0, -2.0};
-  engine.script = {{{0, 0, {0, 0}}, {0, 1, {0, 2}}, {0, 2, {2, 2}}, {0, 3, {2, 0}}}};
-  SlopeDomain domain(1.0, engine);
-  TaggedPointList l;
-  fill(l, {{{0, 0}, {1, 0}, {1, 1}, {0, 0}}});
-  ASSERT_EQ(domain.compute(l, 2), 0);
-  ASSERT_EQ(l.count(), 8);
-  EXPECT_EQ(l[0].tag, kSeparatorTag);
-  EXPECT_EQ(l[7].tag, kSeparatorTag);
-  // Reversed: the start first, second and last.
-  const std::vector<Point2d> want = {{0, 0}, {0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_NEAR(l[i + 1].x, want[i].x, 1e-12) << i;
-    EXPECT_NEAR(l[i + 1].y, want[i].y, 1e-12) << i;
+// On the Voronoi engine, every curve point lies at the distance asked for
+// from the contour, or at a quarter of the contour's diagonal (0.49 / 2) when
+// that is smaller, within the arc tolerance.
+TEST(SlopeDomainCompute, CurvesLieAtTheDistanceOrAQuarterOfTheDiagonal) {
+  voronoi_offset_engine().initialize();
+  for (const double diagonal : {10.0, 1.0}) {
+    const std::vector<Point2d> box = {{0, 0}, {0.6 * diagonal, 0}, {0.6 * diagonal, 0.8 * diagonal}, {0, 0.8 * diagonal}, {0, 0}};
+    TaggedPointList l;
+    fill(l, {box});
+    ASSERT_EQ(SlopeDomain(1.0).compute(l, kSideRight), 0);
+    ASSERT_GT(l.count(), 5);
+    for (const TaggedPoint& p : l) {
+      if (p.tag == kSeparatorTag) continue;
+      double d = INFINITY;
+      for (std::size_t i = 0; i + 1 < box.size(); ++i) d = std::min(d, test::segment_distance({p.x, p.y}, box[i], box[i + 1]));
+      EXPECT_NEAR(d, std::min(1.0, 0.245 * diagonal), kArcTolerance) << diagonal;
+    }
   }
+  voronoi_offset_engine().terminate();
 }
 
 TEST(ArcApproximation, ChordCountsDirectionsAndDegenerateArcs) {
@@ -118,16 +111,6 @@ TEST(ArcApproximation, ChordCountsDirectionsAndDegenerateArcs) {
   EXPECT_TRUE(std::isfinite(out[0].x) && std::isfinite(out[1].y));
 }
 
-// The default slots trace each call; the log is their output.
-std::string read_out(FakeEngine& engine) {
-  set_offset_engine(&engine);
-  VD_OffsetHandler handler;
-  ::testing::internal::CaptureStderr();
-  emit_offsets(engine, handler);
-  set_offset_engine(nullptr);
-  return ::testing::internal::GetCapturedStderr();
-}
-
 TEST(EmitOffsets, KindsCoincidenceCentresRunningTotalsAndTraceTexts) {
   FakeEngine engine;
   engine.scale = 2.0;
@@ -139,27 +122,29 @@ TEST(EmitOffsets, KindsCoincidenceCentresRunningTotalsAndTraceTexts) {
   };
   engine.computeOffsets(2, 0.5, 0.0);
   // The second element's start lies within 1e-6 (internally) of its end:
-  // a line; kind 9 writes nothing.
-  EXPECT_EQ(read_out(engine), test::read_text(std::string(ZT_TEST_DATA_DIR) + "/emit_offsets.expected"));
+  // a line; kind 9 writes nothing. The default slots trace each call, with
+  // the tags of the engine in use.
+  VD_OffsetHandler handler;
+  set_offset_engine(&engine);
+  ::testing::internal::CaptureStderr();
+  emit_offsets(engine, handler);
+  set_offset_engine(nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            test::read_text(std::string(ZT_TEST_DATA_DIR) + "/emit_offsets.expected"));
   EXPECT_STREQ(site_kind_name(4), "UNKNOWN");
 }
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A counter-clockwise wavy ring of n points around (cx, cy), closed.
 std::vector<Point2d> ring(double cx, double cy, double r, int n) {
   std::vector<Point2d> p;
   for (int i = 0; i <= n; ++i) {
-    const double a = 2 * kPi * (i % n) / n;
+    const double a = 2 * std::numbers::pi * (i % n) / n;
     p.push_back({cx + (r + 0.3 * std::sin(5 * a)) * std::cos(a), cy + (r + 0.3 * std::sin(5 * a)) * std::sin(a)});
   }
   return p;
 }
 
-struct Bits {
-  std::vector<std::uint64_t> v;
-  bool operator==(const Bits&) const = default;
-};
+using Bits = std::vector<std::uint64_t>;  // tag, x and y of each point
 
 // The offset curves of `polylines`, computed on a fresh thread with nothing
 // remembered, after `before` (other offsets computed first, and remembered).
@@ -178,9 +163,7 @@ Bits offset_on_fresh_thread(const std::vector<std::vector<Point2d>>& polylines, 
     fill(l, polylines);
     EXPECT_EQ(SlopeDomain(distance).compute(l, side), 0);
     for (const TaggedPoint& p : l) {
-      out.v.push_back(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.tag)));
-      out.v.push_back(std::bit_cast<std::uint64_t>(p.x));
-      out.v.push_back(std::bit_cast<std::uint64_t>(p.y));
+      out.insert(out.end(), {static_cast<std::uint32_t>(p.tag), std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y)});
     }
     voronoi_offset_engine().terminate();
   }).join();
@@ -189,26 +172,26 @@ Bits offset_on_fresh_thread(const std::vector<std::vector<Point2d>>& polylines, 
 
 int curves(const Bits& b) {
   int n = 0;
-  for (std::size_t i = 0; i < b.v.size(); i += 3) n += static_cast<int>(static_cast<std::int32_t>(b.v[i]) == kSeparatorTag);
+  for (std::size_t i = 0; i < b.size(); i += 3) n += static_cast<int>(static_cast<std::int32_t>(b[i]) == kSeparatorTag);
   return n - 1;  // one separator leads, one follows each curve
 }
 
+// `apart`: the centre distance of the two rings (radius 3); `curves`: of the
+// two together; `separate`: offset as two groups.
 struct GroupCase {
   const char* name;
-  double distance;
-  int side;
-  double apart;  // centre distance of the two rings (radius 3)
-  int curves;    // of the two together
-  bool separate;  // offset as two groups
+  double distance, apart;
+  int side, curves;
+  bool separate;
 };
 
 constexpr GroupCase kCases[] = {
-    {"GrownFarApart", 1.0, kSideRight, 20.0, 2, true},
-    {"ShrunkFarApart", 1.0, kSideLeft, 20.0, 2, true},
-    {"GrownJustApart", 1.0, kSideRight, 8.8, 2, true},  // boxes 2.2 apart
-    {"ShrunkInOneGroup", 2.0, kSideLeft, 7.0, 2, false},  // boxes 0.4 apart
-    {"GrownMeeting", 1.0, kSideRight, 7.2, 1, false},
-    {"GrownMeetingAcrossMoreThanTheDistance", 1.0, kSideRight, 8.0, 1, false},  // rings 1.75 apart
+    {"GrownFarApart", 1.0, 20.0, kSideRight, 2, true},
+    {"ShrunkFarApart", 1.0, 20.0, kSideLeft, 2, true},
+    {"GrownJustApart", 1.0, 8.8, kSideRight, 2, true},  // boxes 2.2 apart
+    {"ShrunkInOneGroup", 2.0, 7.0, kSideLeft, 2, false},  // boxes 0.4 apart
+    {"GrownMeeting", 1.0, 7.2, kSideRight, 1, false},
+    {"GrownMeetingAcrossMoreThanTheDistance", 1.0, 8.0, kSideRight, 1, false},  // rings 1.75 apart
 };
 
 TEST(OffsetGroups, GroupsGiveTheSameCurvesTogetherAloneFreshOrRemembered) {
@@ -224,7 +207,7 @@ TEST(OffsetGroups, GroupsGiveTheSameCurvesTogetherAloneFreshOrRemembered) {
     const Bits first = offset_on_fresh_thread({a}, c.distance, c.side);
     Bits second = offset_on_fresh_thread({b}, c.distance, c.side);
     Bits joined = first;
-    joined.v.insert(joined.v.end(), second.v.begin() + 3, second.v.end());  // one separator between
+    joined.insert(joined.end(), second.begin() + 3, second.end());  // one separator between
     EXPECT_EQ(joined, together);
   }
 }

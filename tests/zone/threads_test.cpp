@@ -1,11 +1,9 @@
 // The worker threads: how many a run takes (RESTZONES_THREADS caps the
 // hardware threads, a value that is not a whole number from 1 on leaves no
 // cap, the work and a stand-in engine bound it), the pool running every job
-// once. Faults in a run on several threads end it as a one-thread run ends:
-// two threads reporting fatal errors at once give one report and its status;
-// a level whose reading faults, read ahead while earlier levels are
-// computed, ends the run only once those levels are done, and not at all
-// when one of them fails first. Each on 1, 2 and 8 threads.
+// once; two threads reporting fatal errors at once give one report and its
+// status, on 1, 2 and 8 threads. (A fault read ahead: the addlevels
+// scenarios of data/entry_points.cases.)
 #include "zone/worker_pool.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +46,7 @@ TEST(ZoneThreadCount, EnvironmentCapsTheHardwareThreadsAndTheWork) {
     EXPECT_EQ(zone_thread_count(row.items), expected) << (row.value ? row.value : "(unset)") << " items " << row.items;
   }
   // A stand-in engine runs on one thread.
-  BoxOffsetEngine engine;
+  FakeEngine engine;
   set_offset_engine(&engine);
   setenv(kThreadsVariable, "8", 1);
   EXPECT_EQ(zone_thread_count(100), 1);
@@ -112,70 +110,12 @@ TEST(ThreadFaults, FirstFatalReportWinsOnEveryThreadCount) {
       SCOPED_TRACE(std::to_string(threads) + " threads: " + out);
       const int arrays = occurrences(out, "*** ERROR : array report");
       const int engines = occurrences(out, "error in engine report");  // on standard output and error
-      if (status == 1) {
-        EXPECT_EQ(arrays, 1);
-        EXPECT_EQ(engines, 0);
-      } else {
-        EXPECT_EQ(status, vd::kFatalExitStatus);
-        EXPECT_EQ(arrays, 0);
-        EXPECT_EQ(engines, 2);
-      }
+      const bool arrayWon = status == 1;
+      EXPECT_EQ(status, arrayWon ? 1 : vd::kFatalExitStatus);
+      EXPECT_EQ(arrays, arrayWon ? 1 : 0);
+      EXPECT_EQ(engines, arrayWon ? 0 : 2);
     }
   }
-}
-
-// Stock levels from a script: "ok" levels give a square of rest material,
-// "fault" levels fault; what the zone builder called back is recorded.
-struct ScriptedLevels final : LevelSource {
-  std::vector<std::pair<float, bool>> levels;  // z, faults
-  std::vector<std::int32_t> done_levels, faulted_levels;
-  std::int32_t count() const override { return static_cast<std::int32_t>(levels.size()); }
-  LevelRead read(std::int32_t i, float& z, std::vector<Point2f>& points) override {
-    const auto& [level, faults] = levels[static_cast<std::size_t>(i - 1)];
-    z = level;
-    if (faults) return LevelRead::kFault;
-    points = stock_points({rectangle(40, 40, 60, 60)});
-    return LevelRead::kPoints;
-  }
-  void done(std::int32_t i) override { done_levels.push_back(i); }
-  void fault(std::int32_t i) override { faulted_levels.push_back(i); }
-};
-
-struct ReadAheadCase {
-  const char* name;
-  std::vector<float> rangeLevels;                // of wf_init_czone
-  std::vector<std::pair<float, bool>> levels;    // the stock levels
-  std::vector<std::int32_t> done, faulted;
-};
-
-class ReadAhead : public ZoneTmpTest {};
-
-TEST_F(ReadAhead, AFaultReadAheadEndsTheRunAsInALevelByLevelRun) {
-  const auto square = rectangle(0, 0, 100, 100);
-  write_file("contour.bin", record_file({{10.0f, {square}}, {5.0f, {square}}, {0.0f, {square}}}));
-  const ReadAheadCase cases[] = {
-      // Level 2 has no range to go to and fails: level 3's fault never shows.
-      {"FailedLevelBeforeTheFault", {10}, {{10, false}, {5, false}, {0, true}, {0, false}}, {1}, {}},
-      {"FaultAfterGoodLevels", {10, 5, 0}, {{10, false}, {5, false}, {0, true}}, {1, 2}, {3}},
-      {"FaultFirst", {10, 5, 0}, {{10, true}, {5, false}}, {}, {1}},
-  };
-  for (const ReadAheadCase& c : cases) {
-    for (int threads : kThreadCounts) {
-      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
-      ::setenv(kThreadsVariable, std::to_string(threads).c_str(), 1);
-      reset_zone_builder();
-      std::int32_t ierr = 99;
-      wf_init_czone(c.rangeLevels.data(), static_cast<std::int32_t>(c.rangeLevels.size()), ierr);
-      ASSERT_EQ(ierr, 0);
-      ScriptedLevels source;
-      source.levels = c.levels;
-      wf_add_levels(source, ierr);
-      EXPECT_EQ(ierr, -1);
-      EXPECT_EQ(source.done_levels, c.done);
-      EXPECT_EQ(source.faulted_levels, c.faulted);
-    }
-  }
-  ::unsetenv(kThreadsVariable);
 }
 
 }  // namespace

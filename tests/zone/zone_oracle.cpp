@@ -33,6 +33,17 @@ std::vector<Poly> to_float(const std::vector<RefPoly>& polys) {
   return out;
 }
 
+// The zones wf_fin_czone writes, by z, its console output dropped.
+std::map<float, std::vector<Poly>> written;
+void finish_zones(std::int32_t& ierr) {
+  written.clear();
+  std::vector<Point2f> buffer;
+  ::testing::internal::CaptureStdout();
+  wf_fin_czone(buffer, 3, ierr, [](const std::int32_t& n, const Point2f* p, const float& z, const std::int32_t&,
+                                   std::int32_t& e) { written[z].emplace_back(p, p + n), e = 0; });
+  ::testing::internal::GetCapturedStdout();
+}
+
 class ZoneOracle : public ZoneTmpTest {};
 
 TEST_F(ZoneOracle, FinalZonesAgreeWithClipper) {
@@ -74,7 +85,7 @@ TEST_F(ZoneOracle, FinalZonesAgreeWithClipper) {
       worstLevel = std::max(worstLevel, d);
       ++compared;
     }
-    const WrittenZones written = finish_zones(3, ierr);
+    finish_zones(ierr);
     ASSERT_EQ(ierr, 0);
     const auto ref = e2e::reference_zones(levels, kOffsetDistance, kMergeRadius, 1);
     for (const RefLevel& l : levels) {
