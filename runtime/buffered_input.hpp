@@ -46,6 +46,8 @@ class BufferedInput {
   }
   // Moves past n bytes that peek(n) granted.
   void skip(std::size_t n) { next_ += n; }
+  // Bytes peek() can grant now.
+  std::size_t buffered() const { return end_ - next_; }
   // The next byte, or -1 at the end of the file or on an error.
   int get() {
     if (next_ < end_) return buffer_[next_++];

@@ -92,7 +92,10 @@ const unsigned char* VCZi4UnformattedFileReader::peekBytes(std::size_t n) const 
 
 void VCZi4UnformattedFileReader::skipBytes(std::size_t n) { state_->input.skip(n); }
 
+std::size_t VCZi4UnformattedFileReader::bufferedBytes() const { return state_->input.buffered(); }
+
 void VCZi4UnformattedFileReader::countRecord() { ++state_->recordsRead; }
+void VCZi4UnformattedFileReader::countRecords(std::int64_t n) { state_->recordsRead += n; }
 
 std::int64_t VCZi4UnformattedFileReader::nextRecord(void* buffer, std::int64_t capacity) {
   const std::int64_t r = readNextRecord(buffer, capacity);
@@ -206,6 +209,34 @@ const unsigned char* CZi4UnformattedSequentialFileReader::takeRecordInPlace(int&
   return segment;
 }
 
+const unsigned char* CZi4UnformattedSequentialFileReader::takeRunInPlace(int length, std::int64_t max,
+                                                                      std::int64_t& count) {
+  count = 0;
+  if (length <= 0 || length >= kContinuedSegment || pending_ != length || max <= 0) return nullptr;
+  const std::size_t stride = static_cast<std::size_t>(length) + 2;
+  const std::int64_t whole = static_cast<std::int64_t>(bufferedBytes() / stride);
+  const std::int64_t k = std::min(max, whole);
+  if (k <= 0) return nullptr;
+  const unsigned char* run = peekBytes(static_cast<std::size_t>(k) * stride);
+  if (!run) return nullptr;
+  // A record whose trailing length disagrees is left to the reads that
+  // report it; one whose successor has another length ends the run.
+  std::int64_t taken = 0;
+  while (taken < k) {
+    const unsigned char* record = run + static_cast<std::size_t>(taken) * stride;
+    if (record[length] != length) break;
+    ++taken;
+    if (record[length + 1] != length) break;
+  }
+  if (taken == 0) return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(taken) * stride;
+  pending_ = run[bytes - 1];
+  skipBytes(bytes);
+  countRecords(taken);
+  count = taken;
+  return run;
+}
+
 int CZi4UnformattedSequentialFileReader::seekRecord(std::int64_t offset, std::int64_t recordsRead) {
   const int r = seek(offset, recordsRead);
   if (r != 0) return r;
@@ -279,6 +310,27 @@ std::int64_t CKvlBinaryResFileReader::readPoint(float& x, float& y, float& z, st
   if (code && asked >= kPointWithCode) *code = le_int32(record + 12);
   if (flag) *flag = le_int16(record + 16);
   return recordsRead() - (headerSize_ ? 1 : 0);
+}
+
+std::int64_t CKvlBinaryResFileReader::readPoints(PointValues* out, std::int64_t max, bool withFlag) {
+  const std::int64_t asked = withFlag ? kPointWithFlag : kPointXyz;
+  std::int64_t count = 0;
+  const unsigned char* run =
+      recordSize_ >= asked ? takeRunInPlace(static_cast<int>(recordSize_), max, count) : nullptr;
+  if (!run) {
+    PointValues& p = out[0];
+    const std::int64_t r = readPoint(p.x, p.y, p.z, nullptr, withFlag ? &p.flag : nullptr);
+    return r > 0 ? 1 : r;
+  }
+  const std::size_t stride = static_cast<std::size_t>(recordSize_) + 2;
+  for (std::int64_t i = 0; i < count; ++i, run += stride) {
+    PointValues& p = out[i];
+    p.x = le_float(run);
+    p.y = le_float(run + 4);
+    p.z = le_float(run + 8);
+    if (withFlag) p.flag = le_int16(run + 16);
+  }
+  return count;
 }
 
 }  // namespace zt

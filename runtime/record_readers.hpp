@@ -55,8 +55,11 @@ class VCZi4UnformattedFileReader {
   // (BufferedInput::peek); skipBytes moves past bytes peekBytes granted.
   const unsigned char* peekBytes(std::size_t n) const;
   void skipBytes(std::size_t n);
-  // Counts a record delivered without nextRecord.
+  // Bytes peekBytes can grant now.
+  std::size_t bufferedBytes() const;
+  // Counts records delivered without nextRecord.
   void countRecord();
+  void countRecords(std::int64_t n);
   // readNextRecord, counting every record delivered (result neither 0 nor -1).
   std::int64_t nextRecord(void* buffer, std::int64_t capacity);
   // Positions at a byte offset from the start and, on success, sets the
@@ -92,6 +95,11 @@ class CZi4UnformattedSequentialFileReader : public VCZi4UnformattedFileReader {
   // record is one segment already buffered with agreeing lengths (the
   // caller then reads it with nextRecord).
   const unsigned char* takeRecordInPlace(int& length);
+  // Up to `max` records of `length` data bytes each, one segment each and
+  // all buffered with agreeing lengths, in place: records lie length + 2
+  // bytes apart. They are read and counted as that many takeRecordInPlace
+  // calls would; `count` tells how many (0: null returned, nothing read).
+  const unsigned char* takeRunInPlace(int length, std::int64_t max, std::int64_t& count);
   // seek, then the length byte found at the offset becomes the pending one
   // (the end marker when there is none, so the next read ends the file).
   int seekRecord(std::int64_t offset, std::int64_t recordsRead);
@@ -102,6 +110,12 @@ class CZi4UnformattedSequentialFileReader : public VCZi4UnformattedFileReader {
   const unsigned char* takeSegmentInPlace(int& length);
 
   std::uint8_t pending_ = 0;
+};
+
+// A point record as readPoints delivers it.
+struct PointValues {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  std::int16_t flag = 0;  // set only when asked for
 };
 
 class CKvlBinaryResFileReader : public CZi4UnformattedSequentialFileReader {
@@ -120,6 +134,12 @@ class CKvlBinaryResFileReader : public CZi4UnformattedSequentialFileReader {
   // asked. Outputs change only when a record was read whole.
   std::int64_t readPoint(float& x, float& y, float& z, std::int32_t* code = nullptr,
                          std::int16_t* flag = nullptr);
+  // Reads up to `max` (at least 1) point records into `out` as readPoint
+  // would one after another (with the flag when `withFlag`): the records
+  // lying whole in the buffer at once, else one. The count read, 0 at the
+  // end of the file, -1 as readPoint; lastPoint() is the last one's number.
+  std::int64_t readPoints(PointValues* out, std::int64_t max, bool withFlag);
+  std::int64_t lastPoint() const { return recordsRead() - (headerSize_ ? 1 : 0); }
 
   std::int64_t recordCount() const { return recordCount_; }
   std::int64_t recordSize() const { return recordSize_; }

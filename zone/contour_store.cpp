@@ -2,6 +2,7 @@
 // the level read.
 #include "zone/contour_store.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -17,6 +18,45 @@ constexpr float kNoLevelZ = 99999.0f;
 constexpr std::int32_t kDefaultPointTag = 1;
 // Records of at least this size carry the 16-bit flag after x, y, z, code.
 constexpr std::int64_t kRecordWithFlag = 18;
+// Point records taken from the reader at once (as many as lie whole in its
+// buffer): one call per run instead of one per record.
+constexpr std::int64_t kRunRecords = 256;
+
+// The scan's records one at a time: through the store's record reader, or,
+// when that is read_contour_record, in runs with the same results.
+class ScanFeed {
+ public:
+  ScanFeed(ContourStore& store, ContourRecordReader readRecord)
+      : store_(store), readRecord_(readRecord), runs_(readRecord == read_contour_record) {}
+
+  // As readRecord: 1 with x, y, z and store.recordIndex set; 0 at the end or
+  // on damage, store.recordIndex then the reader's result.
+  std::int32_t next(float& x, float& y, float& z) {
+    if (!runs_) return readRecord_(*store_.reader, x, y, z, store_.recordIndex);
+    if (next_ == count_) {
+      const std::int64_t got = store_.reader->readPoints(run_, kRunRecords, false);
+      if (got <= 0) {
+        store_.recordIndex = got;
+        next_ = count_ = 0;
+        return 0;
+      }
+      count_ = got;
+      next_ = 0;
+      first_ = store_.reader->lastPoint() - got + 1;
+    }
+    const PointValues& p = run_[next_];
+    x = p.x, y = p.y, z = p.z;
+    store_.recordIndex = first_ + next_++;
+    return 1;
+  }
+
+ private:
+  ContourStore& store_;
+  ContourRecordReader readRecord_;
+  bool runs_;
+  PointValues run_[kRunRecords];
+  std::int64_t count_ = 0, next_ = 0, first_ = 0;
+};
 
 // The nearest single-precision value, without undefined conversions of
 // doubles beyond the float range.
@@ -50,17 +90,17 @@ std::int32_t load_contours(ContourStore& store, ContourRecordReader readRecord) 
   }
   store.levelCount = 0;
   store.levelCursor = 0;
-  CKvlBinaryResFileReader& reader = *store.reader;
   ContourLevel* levels = store.levels.get();
 
+  ScanFeed feed(store, readRecord);
   float x = 0.0f, y = 0.0f, levelZ = kNoLevelZ;
-  std::int32_t got = readRecord(reader, x, y, levelZ, store.recordIndex);
-  while (got && x >= kScanSeparatorX) got = readRecord(reader, x, y, levelZ, store.recordIndex);
+  std::int32_t got = feed.next(x, y, levelZ);
+  while (got && x >= kScanSeparatorX) got = feed.next(x, y, levelZ);
 
   std::int32_t i = store.levelCount++;
   levels[i] = {store.recordIndex, store.recordIndex, levelZ};
   float z = 0.0f;
-  while (readRecord(reader, x, y, z, store.recordIndex)) {
+  while (feed.next(x, y, z)) {
     const float drop = levelZ - z;
     if (x < kScanSeparatorX && drop > kContourLevelDrop) {
       if (store.levelCount == kMaxContourLevels) return -1;
@@ -100,15 +140,17 @@ std::int32_t read_contour_level(ContourStore& store, std::int32_t index, TaggedP
   const bool withFlag = reader.recordSize() >= kRecordWithFlag;
   const std::int64_t records = level.last - level.first + 1;
   if (records < std::numeric_limits<std::int32_t>::max()) make_room(list, static_cast<std::int32_t>(records));
-  for (std::int64_t r = level.first; r <= level.last; ++r) {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    std::int32_t code = 0;
-    std::int16_t flag = kDefaultPointTag;
-    const std::int64_t got =
-        withFlag ? reader.readPoint(x, y, z, &code, &flag) : reader.readPoint(x, y, z);
+  PointValues run[kRunRecords];
+  for (std::int64_t r = level.first; r <= level.last;) {
+    const std::int64_t got = reader.readPoints(run, std::min(kRunRecords, level.last - r + 1), withFlag);
     if (got <= 0) return -1;
-    const std::int32_t tag = x < kReadSeparatorX ? std::int32_t{flag} : kSeparatorTag;
-    list.Add({tag, x, y});
+    for (std::int64_t i = 0; i < got; ++i) {
+      const PointValues& p = run[i];
+      const std::int32_t tag =
+          p.x < kReadSeparatorX ? (withFlag ? std::int32_t{p.flag} : kDefaultPointTag) : kSeparatorTag;
+      list.Add({tag, p.x, p.y});
+    }
+    r += got;
   }
   return 0;
 }
