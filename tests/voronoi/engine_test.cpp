@@ -103,18 +103,18 @@ TEST(DataModelDeathTest, AllocationFailureReportsAndExitsWithStatus2) {
 
 TEST(Storage, LargeArraysKeepTheirRecordsThroughGrowth) {
   vd::RecordArray<vd::EdgeRecord> a;
-  const std::int32_t n = 300000;  // 14.4 MB: advised for huge pages
+  const std::int32_t n = 300000;  // 10.8 MB: advised for huge pages
   a.Reserve(n);
   for (std::int32_t i = 0; i < n; ++i) {
     vd::EdgeRecord r{};
     r.n1 = i;
-    r.spare = ~i;
+    r.e_cw = ~i;
     a.Append(r, 65536);
   }
   for (std::int32_t i = 0; i < 3 * 65536; ++i) a.Append(vd::EdgeRecord{}, 65536);
   for (std::int32_t i = 0; i < n; ++i) {
     ASSERT_EQ(a[i].n1, i);
-    ASSERT_EQ(a[i].spare, ~i);
+    ASSERT_EQ(a[i].e_cw, ~i);
   }
   a.Free();
 }

@@ -45,7 +45,7 @@ std::int32_t NewNode(double x, double y, double r) {
   assert(std::isfinite(x) && std::isfinite(y) && std::isfinite(r) && r >= 0.0);
   const std::int32_t n =
       PopOrAppend(g.freeNodes, g.nodes.count, g.nodes.capacity, kNodeGrowth, g.nodes);
-  g.nodes[n] = NodeRecord{x, y, r, UNCHECKED, kNone, kNone, 0, kNone};
+  g.nodes[n] = NodeRecord{x, y, r, kNone, kNone, kNone, UNCHECKED, 0};
   return n;
 }
 
@@ -61,7 +61,7 @@ std::int32_t NewEdge(std::int32_t n1, std::int32_t n2, std::int32_t lft, std::in
   Engine& g = Vd();
   const std::int32_t e =
       PopOrAppend(g.freeEdges, g.edges.count, g.edges.capacity, kEdgeGrowth, g.edges);
-  g.edges[e] = EdgeRecord{n1, n2, lft, rgt, ltype, rtype, kNone, kNone, kNone, kNone, 0, 0, kNone};
+  g.edges[e] = EdgeRecord{n1, n2, lft, rgt, kNone, kNone, kNone, kNone, static_cast<std::int8_t>(ltype), static_cast<std::int8_t>(rtype), 0, 0};
   return e;
 }
 

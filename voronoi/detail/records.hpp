@@ -93,11 +93,11 @@ struct NodeRecord {
   // Clearance; its square while the diagram of points is built (see the
   // engine's nodeRadiiSquared flag).
   double r;
-  std::uint32_t status;
   std::int32_t edge;  // one incident edge
   std::int32_t site;  // input point under a degree-2 node, else -1
-  std::uint8_t degree2;
   std::int32_t spare;
+  std::uint8_t status;  // a NodeStatus
+  std::uint8_t degree2;
 };
 
 struct EdgeRecord {
@@ -105,15 +105,14 @@ struct EdgeRecord {
   std::int32_t n2;
   std::int32_t lft;  // sites left and right, seen from n1 towards n2
   std::int32_t rgt;
-  std::int32_t ltype;
-  std::int32_t rtype;
   std::int32_t s_ccw;  // neighbours counter-clockwise / clockwise around n1
   std::int32_t s_cw;
   std::int32_t e_ccw;  // ... and around n2
   std::int32_t e_cw;
+  std::int8_t ltype;  // site kinds
+  std::int8_t rtype;
   std::uint8_t deleted;  // on the free list
   std::uint8_t maMark;   // medial-axis mark, reset by the offset preparation
-  std::int32_t spare;
 };
 
 // A temporary degree-2 node and the two edges it separates; the clean-up
@@ -141,8 +140,8 @@ struct OffsetElementRecord {
 static_assert(sizeof(PointRecord) == 40);
 static_assert(sizeof(SegmentRecord) == 64);
 static_assert(sizeof(ArcRecord) == 104);
-static_assert(sizeof(NodeRecord) == 48);
-static_assert(sizeof(EdgeRecord) == 48);
+static_assert(sizeof(NodeRecord) == 40);
+static_assert(sizeof(EdgeRecord) == 36);
 static_assert(sizeof(Degree2Record) == 12);
 static_assert(sizeof(OffsetCurveRecord) == 16);
 static_assert(sizeof(OffsetElementRecord) == 24);

@@ -123,7 +123,15 @@ bool first_root_wins(const EdgeFrame& e, Point2d n1, Point2d n2, const RootChain
     return x <= kRootExtentBand ? 0.0 : x;
   };
   if (int v = compare(band(n1), band(n2))) return v < 0;
-  const Point2d g = e.gone().p;
+  // C4 by the position along the edge: the conflict meets the edge in one
+  // piece from its deleted end, so the root met first from there bounds it.
+  // The distance in the plane says otherwise on a parabola that bends back
+  // past its apex (a point close to a segment): a root on the far branch
+  // may lie nearer the deleted node than the root before the apex, and
+  // taking it hands the apex, beside the point, to the new site.
+  const EdgeEnd& gone = e.gone();
+  if (int v = compare(std::fabs(edge_position(e, gone, n1)), std::fabs(edge_position(e, gone, n2)))) return v < 0;
+  const Point2d g = gone.p;
   return !(norm2(sub(n2, g)) < norm2(sub(n1, g)));
 }
 

@@ -10,7 +10,8 @@
 //   C3  radius band: how far the candidate's clearance lies outside the
 //       radii of the edge's end nodes (down to the clearance of the edge's
 //       apex where the edge passes it), 0 within kRootExtentBand;
-//   C4  0 for the candidate nearer to the deleted end node, 1 for the other.
+//   C4  0 for the candidate nearer to the deleted end node along the edge
+//       (edge_position), then in the plane; 1 for the other.
 #pragma once
 
 #include "voronoi/detail/node_geometry.hpp"
