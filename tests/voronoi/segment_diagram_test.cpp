@@ -7,7 +7,8 @@
 // process, so that a fatal end (status 2) or a crash is counted as such; a
 // refusal is no wrong diagram, but only rows marked "refused" may end so.
 // The randomised campaign runs ZT_DIRTY_CASES inputs per family (default
-// 20; the full campaign is 1000, see README).
+// 20; the full campaign is 1000, see README), from seed ZT_DIRTY_FIRST
+// (default 1) on, so that a long campaign can be split over processes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -332,10 +333,12 @@ class DirtyCampaign : public ::testing::TestWithParam<NamedFamily> {};
 TEST_P(DirtyCampaign, NoWrongDiagramNoFatalEnd) {
   const char* env = std::getenv("ZT_DIRTY_CASES");
   const int cases = env ? std::atoi(env) : 20;
+  const char* firstEnv = std::getenv("ZT_DIRTY_FIRST");
+  const int first = firstEnv ? std::atoi(firstEnv) : 1;
   const int maxRestarts = 10;  // "a handful"
   int counts[kCrash + 1] = {};
   std::string firstBad, refusedSeeds;
-  for (int k = 1; k <= cases; ++k) {
+  for (int k = first; k < first + cases; ++k) {
     std::string detail;
     const Outcome o = RunIsolated(GetParam().make(static_cast<std::uint32_t>(k)), maxRestarts, &detail);
     ++counts[o];
