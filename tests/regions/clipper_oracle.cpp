@@ -377,6 +377,7 @@ struct FamilyRow {
   std::uint64_t seed = 0;  // 0: the hash of the name
 };
 std::string family_name(const ::testing::TestParamInfo<FamilyRow>& info) { return info.param.name; }
+void PrintTo(const FamilyRow& f, std::ostream* os) { *os << f.name; }
 void seed(const FamilyRow& f) { rng().seed(f.seed ? f.seed : std::hash<std::string>{}(f.name)); }
 
 const auto kHoles = [] { return Pair{random_general(), random_general()}; };
