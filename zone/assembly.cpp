@@ -2,10 +2,12 @@
 #include "zone/assembly.hpp"
 
 #include <cassert>
-#include <chrono>
+#include <condition_variable>
 #include <cstring>
-#include <future>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <new>
 
 #include "regions/boolean.hpp"
 #include "runtime/path_expansion.hpp"
@@ -67,54 +69,187 @@ void ensure_engine() {
   }
 }
 
-// One level of the assembly done at once with others: its grow and its
-// shrink run on workers, the union on the calling thread in level order.
+// One level of the assembly done at once with others.
 struct MergeJob {
   float z = 0.0f;
   bool hasPoints = false;
-  std::vector<Point2f> points;  // the level's zones from temp1
-  TaggedPointList grown{0, kListGrowth};
-  std::unique_ptr<GrownLevel> pregrown;  // grown while the levels were computed
-  std::int32_t grewStatus = -1;
-  std::future<void> grew;
+  bool needsGrow = false;                // not grown while the levels were computed
+  std::unique_ptr<GrownLevel> grown;     // its grown zones, until united
   TaggedPointList carried{0, kListGrowth};  // the union up to this level, shrunk in place
-  std::vector<Point2f> output;
-  std::int32_t shrankStatus = -1;
-  std::future<void> shrank;
+  std::vector<Point2f> output;           // its final zones, until written
 };
 
-void grow_job(MergeJob& job) {
-  const TimelineSpan span("grow");
-  ensure_engine();
-  TaggedPointList B(0, kListGrowth);
-  job.grewStatus = grow_level_zones(job.points.data(), static_cast<std::int32_t>(job.points.size()), B,
-                                    job.grown);
-  job.points = {};
+// Levels united and not yet written, per worker: each holds a copy of the
+// union until its shrink, then its final zones.
+constexpr std::int32_t kMergesAheadPerThread = 2;
+
+// The levels of the assembly on their way through the workers. A free
+// worker takes, first, the next union in level order (the unions are the
+// only chain, so one runs whenever its input is there); else the oldest
+// union waiting for its shrink; else the next grow still to do. The
+// calling thread writes the results in level order.
+struct MergeBoard {
+  MergeBoard(std::int32_t total, std::int32_t ahead)
+      : total(total), ahead(ahead), jobs(static_cast<std::size_t>(total)),
+        grown(static_cast<std::size_t>(total), 0), shrunk(static_cast<std::size_t>(total), 0),
+        source(static_cast<std::size_t>(total), -1) {}
+
+  enum class Task { kNone, kGrow, kUnion, kShrink };
+  // A task for a free worker (under `mutex`), and its job in `at`.
+  Task pick(std::int32_t& at);
+  // All tasks taken and none under way that could give another.
+  bool drained() const {
+    return nextUnion == total && !uniting && toShrink.empty() && nextGrow == total;
+  }
+  void fail() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      failed = true;
+    }
+    work.notify_all();
+    ended.notify_all();
+  }
+
+  const std::int32_t total;
+  const std::int32_t ahead;  // levels united and not written, at most
+  // Set up before the workers start; a job's fields are handed from task
+  // to task (and to the writing thread) through `mutex`.
+  std::vector<std::unique_ptr<MergeJob>> jobs;  // jobs[j]: level L - j
+  std::mutex reading;  // temp1, read for the grows still to do
+  std::mutex mutex;
+  std::condition_variable work;   // a task may be there, or the run failed
+  std::condition_variable ended;  // a union or shrink ended, or the run failed
+  std::vector<char> grown;        // the level's grown zones are there
+  std::vector<char> shrunk;       // the level's final zones are there
+  std::vector<std::int32_t> source;  // the job whose final zones level j repeats
+  std::int32_t nextGrow = 0;      // the next job whose grow is to be taken
+  std::int32_t nextUnion = 0;     // the next job to unite
+  std::int32_t lastWithZones = -1;
+  bool uniting = false;
+  std::deque<std::int32_t> toShrink;  // united, in level order
+  std::int32_t recorded = 0;      // levels written
+  bool failed = false;
+  TaggedPointList A{0, kListGrowth};  // the union carried up, used by the one uniting
+};
+
+MergeBoard::Task MergeBoard::pick(std::int32_t& at) {
+  while (!uniting && nextUnion < total && nextUnion < recorded + ahead &&
+         grown[static_cast<std::size_t>(nextUnion)]) {
+    if (jobs[static_cast<std::size_t>(nextUnion)]->hasPoints) {
+      uniting = true;
+      at = nextUnion;
+      return Task::kUnion;
+    }
+    // A level without zones of its own repeats the last result.
+    source[static_cast<std::size_t>(nextUnion++)] = lastWithZones;
+    ended.notify_all();
+  }
+  if (!toShrink.empty()) {
+    at = toShrink.front();
+    toShrink.pop_front();
+    return Task::kShrink;
+  }
+  while (nextGrow < total && nextGrow < nextUnion + ahead) {
+    at = nextGrow++;
+    if (jobs[static_cast<std::size_t>(at)]->needsGrow) return Task::kGrow;
+  }
+  return Task::kNone;
 }
 
-void shrink_job(MergeJob& job) {
-  const TimelineSpan span("shrink");
+// Reads job j's zones from temp1 and grows them; 0 or -1.
+std::int32_t grow_job(MergeBoard& board, ScratchFile& levelFile, const LevelRange& range,
+                      std::int32_t j) {
+  MergeJob& job = *board.jobs[static_cast<std::size_t>(j)];
+  const std::int32_t n = range.last - range.first + 1;
+  std::vector<Point2f> points(static_cast<std::size_t>(n > 0 ? n : 0));
+  {
+    std::lock_guard<std::mutex> lock(board.reading);
+    if (read_points(levelFile, points.data(), n, std::int64_t{range.first} - 1) != 0) return -1;
+  }
+  const TimelineSpan span("grow", j);
+  ensure_engine();
+  auto grown = std::make_unique<GrownLevel>();
+  TaggedPointList B(0, kListGrowth);
+  grown->status = grow_level_zones(points.data(), n, B, grown->points);
+  grown->radius = mergeRadius;
+  if (grown->status != 0) return -1;
+  job.grown = std::move(grown);
+  return 0;
+}
+
+std::int32_t union_job(MergeBoard& board, std::int32_t j) {
+  const TimelineSpan span("union", j);
+  MergeJob& job = *board.jobs[static_cast<std::size_t>(j)];
+  if (!job.grown || job.grown->status != 0 || unite_level_zones(board.A, job.grown->points) != 0) {
+    return -1;
+  }
+  job.grown.reset();
+  append_all(board.A, job.carried);
+  return 0;
+}
+
+std::int32_t shrink_job(MergeBoard& board, std::int32_t j) {
+  const TimelineSpan span("shrink", j);
+  MergeJob& job = *board.jobs[static_cast<std::size_t>(j)];
   ensure_engine();
   TaggedPointList B(0, kListGrowth);
-  job.shrankStatus = shrink_level_zones(B, job.carried, job.output);
+  const std::int32_t r = shrink_level_zones(B, job.carried, job.output);
   job.carried.Free();
+  return r;
 }
 
-// The levels L down to 0 of assemble_zones on `threads` workers. Each level's
-// grow starts as soon as its zones are read, up to one level per worker
-// ahead of the union; each union's shrink starts as soon as the union is
-// done; results are written and reported in level order, as the one-thread
-// loop writes them (a level without zones of its own repeats the last
-// result).
+// A worker of assemble_at_once: runs tasks until none is left or the run
+// failed.
+void run_merges(MergeBoard& board, ZoneBuilderState& state, std::int32_t L) {
+  std::unique_lock<std::mutex> lock(board.mutex);
+  for (;;) {
+    std::int32_t j = -1;
+    MergeBoard::Task task = MergeBoard::Task::kNone;
+    board.work.wait(lock, [&] {
+      if (board.failed) return true;
+      task = board.pick(j);
+      return task != MergeBoard::Task::kNone || board.drained();
+    });
+    if (task == MergeBoard::Task::kNone) return;
+    lock.unlock();
+    std::int32_t r = -1;
+    try {
+      switch (task) {
+        case MergeBoard::Task::kGrow: r = grow_job(board, state.levelFile, state.levelRanges[L - j], j); break;
+        case MergeBoard::Task::kUnion: r = union_job(board, j); break;
+        default: r = shrink_job(board, j); break;
+      }
+    } catch (const std::bad_alloc&) {
+      r = -1;  // the run fails; the writing thread must not wait on it
+    }
+    if (r != 0) return board.fail();
+    lock.lock();
+    switch (task) {
+      case MergeBoard::Task::kGrow: board.grown[static_cast<std::size_t>(j)] = 1; break;
+      case MergeBoard::Task::kUnion:
+        board.uniting = false;
+        board.lastWithZones = j;
+        board.source[static_cast<std::size_t>(j)] = j;
+        ++board.nextUnion;
+        board.toShrink.push_back(j);
+        break;
+      default: board.shrunk[static_cast<std::size_t>(j)] = 1; board.ended.notify_all(); break;
+    }
+    // Another worker may take what this task made possible.
+    board.work.notify_all();
+  }
+}
+
+// The levels L down to 0 of assemble_zones on `threads` workers (see
+// MergeBoard); results are written and reported in level order, as the
+// one-thread loop writes them (a level without zones of its own repeats the
+// last result).
 std::int32_t assemble_at_once(ZoneBuilderState& state, ScratchFile& zones, std::int32_t L,
                               std::int32_t threads, std::int32_t& written) {
   const std::int32_t total = L + 1;
-  std::vector<std::unique_ptr<MergeJob>> jobs(static_cast<std::size_t>(total));  // outlive the pool
-  WorkerPool pool(threads);
-  const std::int32_t ahead = pool.size() < 1 ? 1 : pool.size();
-  std::int32_t read = 0;  // levels read and their grows started: jobs[0..read)
-  auto start_grow = [&](std::int32_t j) -> std::int32_t {
-    const LevelRange range = state.levelRanges[L - j];
+  MergeBoard board(total, threads * kMergesAheadPerThread);  // outlives the pool
+  for (std::int32_t j = 0; j < total; ++j) {
+    const LevelRange& range = state.levelRanges[L - j];
     auto job = std::make_unique<MergeJob>();
     job->z = range.z;
     job->hasPoints = range.hasPoints();
@@ -122,85 +257,49 @@ std::int32_t assemble_at_once(ZoneBuilderState& state, ScratchFile& zones, std::
                                                 ? &state.grownLevels[static_cast<std::size_t>(L - j)]
                                                 : nullptr;
     if (job->hasPoints && pregrown && *pregrown && (*pregrown)->radius == mergeRadius) {
-      // Grown already, from the same zones and radius.
-      job->pregrown = std::move(*pregrown);
-      job->grewStatus = job->pregrown->status;
-    } else if (job->hasPoints) {
-      const std::int32_t n = range.last - range.first + 1;
-      job->points.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-      if (read_points(state.levelFile, job->points.data(), n, std::int64_t{range.first} - 1) != 0) return -1;
-      MergeJob* p = job.get();
-      if (pool.size() > 0) {
-        job->grew = pool.run([p] { grow_job(*p); });
-      } else {
-        grow_job(*p);
+      job->grown = std::move(*pregrown);  // grown already, from the same zones and radius
+    } else {
+      job->needsGrow = job->hasPoints;
+    }
+    board.grown[static_cast<std::size_t>(j)] = job->needsGrow ? 0 : 1;
+    board.jobs[static_cast<std::size_t>(j)] = std::move(job);
+  }
+  WorkerPool pool(threads);
+  if (pool.size() < 1) return -1;
+  for (std::int32_t w = 0; w < pool.size(); ++w) {
+    pool.run([&board, &state, L] { run_merges(board, state, L); });
+  }
+  std::int32_t previous = -1;  // the job whose output the last written level had
+  for (std::int32_t r = 0; r < total; ++r) {
+    std::int32_t from = -1;
+    {
+      std::unique_lock<std::mutex> lock(board.mutex);
+      // source[r] is set once level r is united or passed over.
+      auto ready = [&] {
+        from = board.source[static_cast<std::size_t>(r)];
+        return board.failed || (from >= 0 && board.shrunk[static_cast<std::size_t>(from)] != 0);
+      };
+      if (!ready()) {
+        const TimelineSpan wait("wait_shrink", r);
+        board.ended.wait(lock, ready);
       }
+      if (board.failed) return -1;
     }
-    jobs[static_cast<std::size_t>(j)] = std::move(job);
-    return 0;
-  };
-  TaggedPointList A(0, kListGrowth);
-  std::int32_t recorded = 0;      // levels written to temp2: jobs[0..recorded)
-  std::int32_t lastWithZones = -1;  // the job whose output the levels after it repeat
-  std::vector<std::int32_t> source(static_cast<std::size_t>(total), -1);
-  std::int32_t previous = -1;       // the job whose output the last written level had
-  // Writes level `recorded` once its result exists: 0, 1 when not ready
-  // (only when not waiting), -1 on failure.
-  auto record_next = [&](bool wait) -> std::int32_t {
-    const std::int32_t from = source[static_cast<std::size_t>(recorded)];
     assert(from >= 0 && "the deepest level merged has zones");
-    MergeJob& owner = *jobs[static_cast<std::size_t>(from)];
-    if (owner.shrank.valid()) {
-      if (!wait && owner.shrank.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return 1;
-      const TimelineSpan span("wait_shrink", recorded);
-      owner.shrank.get();
-    }
-    if (owner.shrankStatus != 0) return -1;
-    if (record_level(state, zones, owner.output, written, jobs[static_cast<std::size_t>(recorded)]->z) != 0) {
+    MergeJob& owner = *board.jobs[static_cast<std::size_t>(from)];
+    if (record_level(state, zones, owner.output, written, board.jobs[static_cast<std::size_t>(r)]->z) != 0) {
+      board.fail();
       return -1;
     }
     // No later level repeats an earlier result.
-    if (previous >= 0 && previous != from) jobs[static_cast<std::size_t>(previous)]->output = {};
+    if (previous >= 0 && previous != from) board.jobs[static_cast<std::size_t>(previous)]->output = {};
     previous = from;
-    ++recorded;
-    progress(total, recorded);
-    return 0;
-  };
-  for (std::int32_t j = 0; j < total; ++j) {
-    while (read < total && read < j + ahead) {
-      if (start_grow(read++) != 0) return -1;
+    {
+      std::lock_guard<std::mutex> lock(board.mutex);
+      board.recorded = r + 1;
     }
-    MergeJob& job = *jobs[static_cast<std::size_t>(j)];
-    if (job.hasPoints) {
-      if (job.grew.valid()) {
-        const TimelineSpan wait("wait_grow", j);
-        job.grew.wait();
-      }
-      TaggedPointList& grown = job.pregrown ? job.pregrown->points : job.grown;
-      const TimelineSpan span("union", j);
-      if (job.grewStatus != 0 || unite_level_zones(A, grown) != 0) return -1;
-      job.grown.Free();
-      job.pregrown.reset();
-      append_all(A, job.carried);
-      MergeJob* p = &job;
-      if (pool.size() > 0) {
-        job.shrank = pool.run([p] { shrink_job(*p); });
-      } else {
-        shrink_job(*p);
-      }
-      lastWithZones = j;
-    }
-    source[static_cast<std::size_t>(j)] = lastWithZones;
-    // Results are written as they come, and at most one level per worker waits.
-    for (;;) {
-      const bool full = j + 1 - recorded > ahead;
-      const std::int32_t r = record_next(full);
-      if (r < 0) return -1;
-      if (r > 0 || recorded > j) break;
-    }
-  }
-  while (recorded < total) {
-    if (record_next(true) != 0) return -1;
+    board.work.notify_all();
+    progress(total, r + 1);
   }
   return 0;
 }

@@ -2,10 +2,11 @@
 // levels on contour levels.
 #include "zone/entry_points.hpp"
 
+#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <future>
 #include <memory>
+#include <mutex>
+#include <new>
 
 #include "runtime/path_expansion.hpp"
 #include "runtime/timeline.hpp"
@@ -89,7 +90,6 @@ struct LevelJob {
   std::int32_t status = -1;
   float growRadius = -1.0f;  // at least 0: the zones are grown here too, by this
   std::unique_ptr<GrownLevel> grown;
-  std::future<void> done;
 };
 
 // A worker's lists, kept from level to level.
@@ -114,6 +114,101 @@ void compute_job(LevelJob& job) {
     job.grown->radius = job.growRadius;
     TaggedPointList scratch(0, kContextListGrowth);
     job.grown->status = grow_level_zones(job.result.data(), n, scratch, job.grown->points);
+  }
+}
+
+// The levels of wf_add_levels on their way from the workers to the thread
+// that stores them.
+struct LevelBoard {
+  LevelBoard(std::int32_t count, std::int32_t ahead)
+      : count(count), ahead(ahead), jobs(static_cast<std::size_t>(count) + 1),
+        finished(static_cast<std::size_t>(count) + 1, 0) {}
+  // No more levels taken (a level failed or could not be read).
+  void stop_taking() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopped = true;
+    }
+    room.notify_all();
+  }
+
+  const std::int32_t count;
+  const std::int32_t ahead;  // levels taken and not yet stored, at most
+  // Held by the worker reading a level: the source is read in order.
+  std::mutex reading;
+  std::int32_t next = 1;  // the next level to take (under `reading`)
+  // The rest is under `mutex`, except jobs[i], which its worker fills
+  // before it marks level i finished and the storing thread reads after.
+  std::mutex mutex;
+  std::condition_variable room;   // a level stored, or the workers stopped
+  std::condition_variable ended;  // a level finished
+  std::int32_t stored = 0;        // levels stored and reported done
+  bool stopped = false;
+  std::vector<std::unique_ptr<LevelJob>> jobs;  // by level
+  std::vector<char> finished;                   // by level
+};
+
+// Levels taken and not yet stored, per thread: a level's input is freed once
+// it is computed, so only its zones wait to be stored.
+constexpr std::int32_t kLevelsAheadPerThread = 2;
+
+// A worker of wf_add_levels: takes, reads and computes levels until none is
+// left or the workers stop.
+void take_levels(LevelBoard& board, LevelSource& source, ZoneBuilderState& state,
+                 float growRadius) {
+  for (;;) {
+    std::unique_lock<std::mutex> reading(board.reading, std::defer_lock);
+    {
+      const TimelineSpan wait("wait_read");
+      reading.lock();
+    }
+    const std::int32_t i = board.next;
+    {
+      std::unique_lock<std::mutex> lock(board.mutex);
+      const TimelineSpan wait("wait_room", i);
+      board.room.wait(lock, [&] { return board.stopped || i > board.count || i <= board.stored + board.ahead; });
+      if (board.stopped || i > board.count) return;
+    }
+    board.next = i + 1;
+    auto owned = std::make_unique<LevelJob>();
+    LevelJob& job = *owned;
+    job.index = i;
+    const LevelRead got = source.read(i, job.z, job.points);
+    job.active = got == LevelRead::kPoints;
+    bool stop = false;
+    if (got == LevelRead::kFault) {
+      job.faulted = true;
+      stop = true;  // the levels before it still end in order
+    } else if (job.active) {
+      const TimelineSpan span("read_contours", i);
+      ZoneContext* context = level_context(state);
+      if (!context || read_level_contours(*context, double{job.z}, job.contour) != 0) {
+        job.failed = true;
+        stop = true;
+      } else {
+        job.offsetDistance = context->offsetDistance;
+        job.growRadius = growRadius;
+      }
+    }
+    if (stop) {
+      std::lock_guard<std::mutex> lock(board.mutex);
+      board.stopped = true;
+    }
+    reading.unlock();
+    if (stop) board.room.notify_all();
+    if (job.active && !job.failed) {
+      try {
+        compute_job(job);
+      } catch (const std::bad_alloc&) {
+        job.status = -1;  // the level fails; the storing thread must not wait on it
+      }
+    }
+    board.jobs[static_cast<std::size_t>(i)] = std::move(owned);
+    {
+      std::lock_guard<std::mutex> lock(board.mutex);
+      board.finished[static_cast<std::size_t>(i)] = 1;
+    }
+    board.ended.notify_all();
   }
 }
 
@@ -172,11 +267,9 @@ void wf_add_level(const float& z, const Point2f* points, const std::int32_t& cou
 
 void wf_add_levels(LevelSource& source, std::int32_t& ierr) {
   ierr = 0;
-  const std::int32_t threads = zone_thread_count(source.count());
+  const std::int32_t count = source.count();
+  const std::int32_t threads = zone_thread_count(count);
   if (threads <= 1) return add_levels_in_turn(source, ierr);
-  std::deque<std::unique_ptr<LevelJob>> running;  // in level order; outlives the pool
-  WorkerPool pool(threads);
-  if (pool.size() < 1) return add_levels_in_turn(source, ierr);
 
   ZoneBuilderState& state = zone_builder();
   // The merge radius now, so that the workers grow each level's zones for the
@@ -193,63 +286,46 @@ void wf_add_levels(LevelSource& source, std::int32_t& ierr) {
       state.grownLevels.resize(state.levelRanges.size());
     }
   }
-  // Stores the oldest level and reports it done; false when it failed.
-  auto finish_oldest = [&]() {
-    LevelJob& job = *running.front();
-    if (job.faulted) {
-      source.fault(job.index);
-      return false;
-    }
-    if (job.active) {
-      if (job.done.valid()) {
-        const TimelineSpan wait("wait_level", job.index);
-        job.done.wait();
-      }
-      if (job.failed || job.status != 0 ||
-          store_level_zone(state, job.z, job.result, std::move(job.grown)) != 0) {
-        return false;
-      }
-    }
-    source.done(job.index);
-    running.pop_front();
-    return true;
-  };
-  bool reading = true;
-  for (std::int32_t i = 1; i <= source.count() && reading; ++i) {
-    // At most one level per worker is held at once.
-    while (static_cast<std::int32_t>(running.size()) >= pool.size()) {
-      if (!finish_oldest()) {
-        ierr = -1;
-        return;  // the pool waits for the levels under way
-      }
-    }
-    auto job = std::make_unique<LevelJob>();
-    job->index = i;
-    const LevelRead got = source.read(i, job->z, job->points);
-    job->active = got == LevelRead::kPoints;
-    if (got == LevelRead::kFault) {
-      job->faulted = true;
-      reading = false;  // the levels before it end first, in order
-    } else if (job->active) {
-      ZoneContext* context = level_context(state);
-      const TimelineSpan span("read_contours", i);
-      if (!context || read_level_contours(*context, double{job->z}, job->contour) != 0) {
-        job->failed = true;
-        reading = false;  // the levels before it still end in order
-      } else {
-        job->offsetDistance = context->offsetDistance;
-        job->growRadius = growRadius;
-        LevelJob* j = job.get();
-        job->done = pool.run([j] { compute_job(*j); });
-      }
-    }
-    running.push_back(std::move(job));
+
+  // Each worker takes the next level, reads it (one worker at a time, so the
+  // source is read in level order) and computes it; this thread stores the
+  // levels in order as they end. A worker never waits for another's level,
+  // nor for this thread to read for it.
+  LevelBoard board(count, threads * kLevelsAheadPerThread);  // outlives the pool
+  WorkerPool pool(threads);
+  if (pool.size() < 1) return add_levels_in_turn(source, ierr);
+  for (std::int32_t w = 0; w < pool.size(); ++w) {
+    pool.run([&board, &source, &state, growRadius] { take_levels(board, source, state, growRadius); });
   }
-  while (!running.empty()) {
-    if (!finish_oldest()) {
-      ierr = -1;
-      return;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(board.mutex);
+      if (!board.finished[static_cast<std::size_t>(i)]) {
+        const TimelineSpan wait("wait_level", i);
+        board.ended.wait(lock, [&] { return board.finished[static_cast<std::size_t>(i)] != 0; });
+      }
     }
+    LevelJob& job = *board.jobs[static_cast<std::size_t>(i)];
+    bool ok = true;
+    if (job.faulted) {
+      source.fault(i);
+      ok = false;
+    } else if (job.active) {
+      ok = !job.failed && job.status == 0 &&
+           store_level_zone(state, job.z, job.result, std::move(job.grown)) == 0;
+    }
+    board.jobs[static_cast<std::size_t>(i)].reset();
+    if (!ok) {
+      ierr = -1;
+      board.stop_taking();
+      return;  // the pool waits for the levels under way
+    }
+    source.done(i);
+    {
+      std::lock_guard<std::mutex> lock(board.mutex);
+      board.stored = i;
+    }
+    board.room.notify_all();
   }
 }
 

@@ -50,15 +50,18 @@ class LevelSource {
   virtual std::int32_t count() const = 0;
   // Level i (from 1, top down): its z and rest-material pairs (kPoints), or
   // nothing to add (kNothing), or a fault of the source that must end the
-  // run (kFault). Called in level order on one thread, possibly ahead of
-  // the levels being computed.
+  // run (kFault). Called in level order, one call at a time but not always
+  // on the same thread (a worker reads the level it computes), possibly
+  // ahead of the levels being stored.
   virtual LevelRead read(std::int32_t i, float& z, std::vector<Point2f>& points) = 0;
-  // Level i is done: its zones are in "$TMP/temp1". Called in level order.
+  // Level i is done: its zones are in "$TMP/temp1". Called in level order
+  // on the thread that called wf_add_levels.
   virtual void done(std::int32_t i) = 0;
   // Ends the run on the fault that reading level i gave (the driver's stop
   // does not return). Called once every level before i is done and none of
   // them failed: a level read ahead ends the run as it would have ended had
-  // it been read in turn. When it returns, the run ends with ierr -1.
+  // it been read in turn. Called on the thread that called wf_add_levels.
+  // When it returns, the run ends with ierr -1.
   virtual void fault(std::int32_t i) = 0;
 };
 
