@@ -12,14 +12,22 @@
 // points a level (a cavity and a boss, both rounded rectangles with finely
 // sampled fillets) and about 4,000 rest-material points a level in corner
 // crescents, wall strips and floor blobs; the peer is the tuned Clipper
-// pipeline (bench/tuned_clipper.hpp). Each of 7 rounds (ZT_MOLD_ROUNDS sets
+// pipeline (bench/tuned_clipper.hpp). Each of 8 rounds (ZT_MOLD_ROUNDS sets
 // another count) runs the program on one thread, on every hardware thread,
-// and the peer, back to back, in an order turning from round to round. Every
+// and the peer, back to back, in an order turning from round to round; the
+// one-thread run and the peer on the same processor, the round's (round k
+// on processor k modulo their count: the processors of a virtual machine
+// may differ in speed, and a side landing on the slower one moved a single
+// round's ratio by a third). Every
 // time, processor time and ratio field is the median over the rounds (a
 // ratio: the median of the ratios within rounds, the figure to quote on a
 // shared machine); ratio_all_threads_min/_max give the spread,
 // thread_speedup one thread's time over every thread's, and the _MiB fields
-// the largest peak of any round.
+// the largest peak of any round. On a machine that others load, the system
+// shares the processors between sessions rather than threads, and a second
+// thread gains little wall time: there the every-thread figures mean
+// something only under a real-time policy (`chrt -f 10 bench_restzones ...`,
+// which holds both processors for the few seconds of the run).
 //
 // BM_MoldTopBesidePlainClipper: the mold's first four levels, the program on
 // one thread beside the plain Clipper pipeline (which takes many minutes on
@@ -34,6 +42,7 @@
 //   bench_restzones --exec USAGE PROGRAM ARGS... (internal) runs PROGRAM, its figures to USAGE
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -48,6 +57,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/level_tables.hpp"
@@ -294,6 +304,9 @@ struct ChildRun {
 
 std::string g_self;
 
+// Set while a side is started: the number of the processor it runs on.
+constexpr const char* kPinVariable = "ZT_BENCH_CPU";
+
 double cpu_seconds(const struct rusage& usage) {
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
@@ -306,6 +319,14 @@ double cpu_seconds(const struct rusage& usage) {
 // program, and the system counts that in the program's peak.
 int run_measured(char** argv) {
   const char* usageFile = argv[0];
+  if (const char* cpu = std::getenv(kPinVariable)) {
+    // The program inherits the processor this process is bound to.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(std::atoi(cpu), &set);
+    sched_setaffinity(0, sizeof set, &set);
+    unsetenv(kPinVariable);
+  }
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[1], nullptr, nullptr, argv + 1, environ) != 0) return 127;
@@ -394,7 +415,7 @@ BENCHMARK(BM_RestzonesBesideClipper)->Iterations(1)->UseManualTime()->Unit(bench
 
 // Rounds of the mold benchmark (each runs all three sides); the environment
 // variable ZT_MOLD_ROUNDS sets another count (at least 1).
-constexpr int kMoldRounds = 7;
+constexpr int kMoldRounds = 8;
 
 int mold_rounds() {
   const char* text = std::getenv("ZT_MOLD_ROUNDS");
@@ -418,6 +439,7 @@ void BM_MoldBesideTunedClipper(benchmark::State& state) {
   const std::filesystem::path dir = prepare_case("bench_mold", make_mold());
   const std::string program = std::string(ZT_BINARY_DIR) + "/driver/restzones";
   const int rounds = mold_rounds();
+  const int processors = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   struct Side {
     std::vector<double> seconds, cpu, peak;
     ChildRun last;
@@ -431,19 +453,26 @@ void BM_MoldBesideTunedClipper(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < rounds && ok; ++round) {
       ChildRun a, b, c;
+      // The one-thread sides run on the same processor within a round (the
+      // processors of a virtual machine can differ in speed by a third).
+      const std::string cpu = std::to_string(round % processors);
       for (int k = 0; k < 3; ++k) {
         switch ((round + k) % 3) {
           case 0:
             setenv("RESTZONES_THREADS", "1", 1);
+            setenv(kPinVariable, cpu.c_str(), 1);
             a = spawn({program}, dir.string(), (dir / "console1.txt").string());
+            unsetenv(kPinVariable);
             unsetenv("RESTZONES_THREADS");
             break;
           case 1:
             b = spawn({program}, dir.string(), (dir / "console.txt").string());
             break;
           default:
+            setenv(kPinVariable, cpu.c_str(), 1);
             c = spawn({g_self, "--reference", dir.string(), "tuned"}, dir.string(),
                       (dir / "reference.txt").string());
+            unsetenv(kPinVariable);
         }
       }
       if (!a.ok) state.SkipWithError("restzones failed on one thread");
