@@ -68,6 +68,12 @@ struct BoxTreeNode {
   std::int32_t run = -1;
 };
 
+// A leaf of a box tree with its extent, while the levels above are built.
+struct TreeItem {
+  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+  BoxTreeNode* node = nullptr;
+};
+
 struct SplitPoint {
   double t = 0.0;
   Vertex* vertex = nullptr;
