@@ -19,16 +19,18 @@ constexpr std::size_t kRecordRun = 256;
 
 }  // namespace
 
-void scan_levels(const std::int32_t& unit, LevelTable& table) {
+bool scan_levels(const std::int32_t& unit, LevelTable& table, RecordFaultInfo& fault) {
   table.clear();
+  fault = {};
   float previous = kSeparatorValue;
   std::int32_t record = record_position(unit) - 1;
   PointXyz run[kRecordRun];
-  while (const std::size_t got = read_records_xyz(unit, run, kRecordRun)) {
+  while (const std::size_t got = read_records_xyz(unit, run, kRecordRun, fault)) {
     for (std::size_t i = 0; i < got; ++i) {
       if (record == std::numeric_limits<std::int32_t>::max()) {
-        record_stop({RecordFault::kDamaged, unit_path(unit), static_cast<std::int64_t>(record) + 1,
-                     "more records than a level table can number"});
+        fault = {RecordFault::kDamaged, unit_path(unit), static_cast<std::int64_t>(record) + 1,
+                 "more records than a level table can number"};
+        return false;
       }
       ++record;
       const PointXyz& p = run[i];
@@ -43,6 +45,12 @@ void scan_levels(const std::int32_t& unit, LevelTable& table) {
       table.range.back().last = record;
     }
   }
+  return fault.fault == RecordFault::kNone;
+}
+
+void scan_levels(const std::int32_t& unit, LevelTable& table) {
+  RecordFaultInfo fault;
+  if (!scan_levels(unit, table, fault)) record_stop(fault);
 }
 
 bool find_level(const float& z, const LevelTable& table, std::int32_t& first, std::int32_t& last) {

@@ -39,8 +39,10 @@ struct LevelTable {
 };
 
 // Reads the file open on the unit from its current position to its end and
-// fills the table.
+// fills the table. Stops on a fault of the file; with `fault`, hands it back
+// instead (false, the levels before it in the table).
 void scan_levels(const std::int32_t& unit, LevelTable& table);
+bool scan_levels(const std::int32_t& unit, LevelTable& table, RecordFaultInfo& fault);
 
 // The range of the first level j with z[j] - tol <= z; none (false) when a
 // level above z + tol comes first or no level is left.

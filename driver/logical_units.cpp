@@ -111,13 +111,17 @@ std::string unit_path(const std::int32_t& unit) {
   return u != nullptr ? u->path : std::string();
 }
 
-void attach_record_input(const std::int32_t& unit, const std::string& path) {
+bool attach_record_input(const std::int32_t& unit, const std::string& path, RecordFaultInfo& fault) {
   Unit& u = fresh_unit(unit, Unit::Kind::kRecordIn, path);
-  if (!u.in.open(path)) {
-    const RecordFaultInfo info = u.in.fault();
-    erase_unit(unit);
-    record_stop(info);
-  }
+  if (u.in.open(path)) return true;
+  fault = u.in.fault();
+  erase_unit(unit);
+  return false;
+}
+
+void attach_record_input(const std::int32_t& unit, const std::string& path) {
+  RecordFaultInfo fault;
+  if (!attach_record_input(unit, path, fault)) record_stop(fault);
 }
 
 void attach_record_output(const std::int32_t& unit, const std::string& path) {

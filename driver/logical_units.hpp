@@ -25,8 +25,10 @@ void get_free_unit(std::int32_t& unit);
 bool unit_attached(const std::int32_t& unit);
 
 // Attaches an existing record file for reading, positioned at its first
-// record (a unit already attached is closed first). Stops on a fault.
+// record (a unit already attached is closed first). Stops on a fault; with
+// `fault`, hands it back instead (false, the unit left free).
 void attach_record_input(const std::int32_t& unit, const std::string& path);
+bool attach_record_input(const std::int32_t& unit, const std::string& path, RecordFaultInfo& fault);
 // Creates (or truncates) a record file for writing. Stops on a fault.
 void attach_record_output(const std::int32_t& unit, const std::string& path);
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "runtime/progress.hpp"
 #include "runtime/timeline.hpp"
 #include "zone/entry_points.hpp"
+#include "zone/worker_pool.hpp"
 
 namespace zt {
 
@@ -79,6 +82,58 @@ void scan_file(const Name& name, LevelTable& table) {
   close_unit(unit);
 }
 
+// stock1.bin scanned beside contour.bin.
+struct AheadScan {
+  bool done = false;  // g_stockLevels holds its table up to `fault`
+  bool ok = true;
+  RecordFaultInfo fault;
+};
+
+// Scans contour.bin into g_contourLevels, then, with several threads,
+// stock1.bin into g_stockLevels (when it exists and opens), while a second
+// thread lets the zone builder index contour.bin for itself: the start of a
+// run is otherwise one thread's. A fault of contour.bin stops the run here;
+// one of stock1.bin is held in `ahead` for where a one-thread run meets it.
+void scan_start(const Name& contourName, const Name& stockName, AheadScan& ahead) {
+  if (zone_thread_count(2) < 2) return scan_file(contourName, g_contourLevels);
+  std::int32_t ierr = 0;
+  const std::int32_t contourUnit = free_unit();
+  open_unformatted(contourUnit, contourName.data(), contourName.length(), kOpenRead, ierr);
+  if (ierr != 0) {
+    close_unit(contourUnit);
+    return scan_file(contourName, g_contourLevels);  // stops as a one-thread run stops
+  }
+  std::thread other;
+  try {
+    other = std::thread(wf_prepare_czone);
+  } catch (const std::system_error&) {
+    // The first level indexes contour.bin.
+  }
+  RecordFaultInfo fault;
+  bool ok = false;
+  {
+    const TimelineSpan span("scan");
+    ok = scan_levels(contourUnit, g_contourLevels, fault);
+  }
+  if (ok && exists(stockName)) {
+    const std::int32_t stockUnit = free_unit();
+    if (open_for_reading(stockUnit, stockName.data(), stockName.length(), ahead.fault)) {
+      const TimelineSpan span("scan");
+      ahead.ok = scan_levels(stockUnit, g_stockLevels, ahead.fault);
+      ahead.done = true;
+      close_unit(stockUnit);
+    } else {
+      // A file that cannot be opened stops the run where it is scanned in
+      // turn; a name that does not expand is scanned in turn.
+      ahead.done = ahead.fault.fault != RecordFault::kNone;
+      ahead.ok = !ahead.done;
+    }
+  }
+  if (other.joinable()) other.join();
+  if (!ok) record_stop(fault);
+  close_unit(contourUnit);
+}
+
 // Levels run from the top down: each z lower than the one before.
 bool runs_top_down(const LevelTable& table) {
   for (std::size_t i = 1; i < table.z.size(); ++i) {
@@ -134,16 +189,21 @@ RunEnd restzones_main() {
 
   const Name contourName(kContourFile);
   if (!exists(contourName)) return stop_with(kMsgNoContours);
-  scan_file(contourName, g_contourLevels);
+  const Name stockName(kStockFile);
+  AheadScan stockAhead;
+  scan_start(contourName, stockName, stockAhead);
   if (!runs_top_down(g_contourLevels)) return stop_with(kMsgContoursUnordered);
 
   std::int32_t ierr = 0;
   wf_init_czone(g_contourLevels.z.data(), g_contourLevels.count(), ierr);
   if (ierr != 0) return stop_with(kMsgInitFailed);
 
-  const Name stockName(kStockFile);
   if (!exists(stockName)) return stop_with(kMsgNoStock);
-  scan_file(stockName, g_stockLevels);
+  if (!stockAhead.done) {
+    scan_file(stockName, g_stockLevels);
+  } else if (!stockAhead.ok) {
+    record_stop(stockAhead.fault);
+  }
   if (!runs_top_down(g_stockLevels)) return stop_with(kMsgStockUnordered);
 
   show_banner();

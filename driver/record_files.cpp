@@ -63,6 +63,14 @@ void open_unformatted(const std::int32_t& unit, const char* name, const std::int
   if (ierr == kExpandOk) attach_record_input(unit, path);
 }
 
+bool open_for_reading(const std::int32_t& unit, const char* name, const std::int32_t& length,
+                      RecordFaultInfo& fault) {
+  fault = {};
+  std::string path;
+  if (expand_existing_name(name, length, path) != kExpandOk) return false;
+  return attach_record_input(unit, path, fault);
+}
+
 void opensq(const std::int32_t& unit, const char* name, const std::int32_t& length,
             const std::int32_t& mode, std::int32_t& ierr) {
   std::string path;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/points.hpp"
+#include "driver/record_fault.hpp"
 
 namespace zt {
 
@@ -28,6 +29,11 @@ void file_exists(const char* name, const std::int32_t& length, bool& exists);
 // positioned at its first record; otherwise nothing is opened.
 void open_unformatted(const std::int32_t& unit, const char* name, const std::int32_t& length,
                       const std::int32_t& mode, std::int32_t& ierr);
+// open_unformatted for reading that hands a fault of the file back instead
+// of stopping: false with `fault` set, or with kNone when the name does not
+// expand to an existing file; the unit is left free either way.
+bool open_for_reading(const std::int32_t& unit, const char* name, const std::int32_t& length,
+                      RecordFaultInfo& fault);
 
 // Writes one closed contour of n points at height z: a separator record, then
 // the n points. ierr = -1 and nothing written when n < 1 or the first and last

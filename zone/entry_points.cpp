@@ -255,6 +255,13 @@ void wf_init_czone(const float* levels, const std::int32_t& count, std::int32_t&
   ierr = 0;
 }
 
+void wf_prepare_czone() {
+  ZoneBuilderState& state = zone_builder();
+  if (state.context) return;
+  auto context = std::make_unique<ZoneContext>();
+  if (set_up_context(*context) == 0) state.context = std::move(context);
+}
+
 void wf_add_level(const float& z, const Point2f* points, const std::int32_t& count,
                   std::int32_t& ierr) {
   ierr = -1;

@@ -33,6 +33,13 @@ inline constexpr std::int32_t kMinStoredPoints = 4;
 // empty and a level range table of count levels without points.
 void wf_init_czone(const float* levels, const std::int32_t& count, std::int32_t& ierr);
 
+// Reads the zone builder's parameters and indexes "$TMP/contour.bin" now, on
+// the calling thread, which the first level does otherwise; nothing is
+// reported (a set-up that fails here is tried again, and fails, at the
+// first level). For a driver that runs it beside its own scans: it touches
+// none of the state wf_init_czone sets up.
+void wf_prepare_czone();
+
 // Computes the zones of one stock level (points: its rest-material pairs,
 // separators x = 99999 between contours) and appends them to "$TMP/temp1" on
 // the contour level they belong to.
