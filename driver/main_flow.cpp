@@ -103,6 +103,19 @@ void scan_start(const Name& contourName, const Name& stockName, AheadScan& ahead
     close_unit(contourUnit);
     return scan_file(contourName, g_contourLevels);  // stops as a one-thread run stops
   }
+  // Names are expanded before the second thread starts: the expansion of
+  // "$TMP" is not made for two threads at once.
+  std::int32_t stockUnit = -1;
+  if (exists(stockName)) {
+    stockUnit = free_unit();
+    if (!open_for_reading(stockUnit, stockName.data(), stockName.length(), ahead.fault)) {
+      stockUnit = -1;
+      // A file that cannot be opened stops the run where it is scanned in
+      // turn; a name that does not expand is scanned in turn.
+      ahead.done = ahead.fault.fault != RecordFault::kNone;
+      ahead.ok = !ahead.done;
+    }
+  }
   std::thread other;
   try {
     other = std::thread(wf_prepare_czone);
@@ -115,23 +128,15 @@ void scan_start(const Name& contourName, const Name& stockName, AheadScan& ahead
     const TimelineSpan span("scan");
     ok = scan_levels(contourUnit, g_contourLevels, fault);
   }
-  if (ok && exists(stockName)) {
-    const std::int32_t stockUnit = free_unit();
-    if (open_for_reading(stockUnit, stockName.data(), stockName.length(), ahead.fault)) {
-      const TimelineSpan span("scan");
-      ahead.ok = scan_levels(stockUnit, g_stockLevels, ahead.fault);
-      ahead.done = true;
-      close_unit(stockUnit);
-    } else {
-      // A file that cannot be opened stops the run where it is scanned in
-      // turn; a name that does not expand is scanned in turn.
-      ahead.done = ahead.fault.fault != RecordFault::kNone;
-      ahead.ok = !ahead.done;
-    }
+  if (ok && stockUnit >= 0) {
+    const TimelineSpan span("scan");
+    ahead.ok = scan_levels(stockUnit, g_stockLevels, ahead.fault);
+    ahead.done = true;
   }
   if (other.joinable()) other.join();
   if (!ok) record_stop(fault);
   close_unit(contourUnit);
+  if (stockUnit >= 0) close_unit(stockUnit);
 }
 
 // Levels run from the top down: each z lower than the one before.
