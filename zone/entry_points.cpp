@@ -256,6 +256,7 @@ void wf_init_czone(const float* levels, const std::int32_t& count, std::int32_t&
 }
 
 void wf_prepare_czone() {
+  const TimelineSpan span("prepare");
   ZoneBuilderState& state = zone_builder();
   if (state.context) return;
   auto context = std::make_unique<ZoneContext>();
