@@ -1,6 +1,7 @@
 // compute_level_zone and build_level_zones.
 #include "zone/level_zone.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,57 @@ bool has_edge(const TaggedPointList& list) {
     if (a.tag != kSeparatorTag && b.tag != kSeparatorTag && (a.x != b.x || a.y != b.y)) return true;
   }
   return false;
+}
+
+struct Box {
+  double xmin, xmax, ymin, ymax;
+  bool meets(const Box& o, double gap) const {
+    return xmin - o.xmax <= gap && o.xmin - xmax <= gap && ymin - o.ymax <= gap && o.ymin - ymax <= gap;
+  }
+};
+
+Box box_of(const TaggedPointList& list, const PolylineRun& run) {
+  Box box{list[run.begin].x, list[run.begin].x, list[run.begin].y, list[run.begin].y};
+  for (std::int32_t k = run.begin + 1; k < run.end; ++k) {
+    const TaggedPoint& p = list[k];
+    box.xmin = std::min(box.xmin, p.x);
+    box.xmax = std::max(box.xmax, p.x);
+    box.ymin = std::min(box.ymin, p.y);
+    box.ymax = std::max(box.ymax, p.y);
+  }
+  return box;
+}
+
+// Scratch of the finishing thinning, kept for the thread's next level.
+struct FinishingScratch {
+  std::vector<PolylineRun> zoneRuns, runs, near;
+  std::vector<Box> zoneBoxes;
+};
+thread_local FinishingScratch tl_finishing;
+
+// Thins into `out` the polylines of `contour` whose boxes lie within
+// kFarContourGap of the box of some polyline of `zones`: whatever the
+// even-odd rule makes of the others, they flip nothing where a zone lies,
+// so the intersection is the same region without them. When none is near,
+// all are thinned (the Boolean engine reads an operand without area as
+// "take the other operand").
+void thin_near_contours(const TaggedPointList& contour, const TaggedPointList& zones, TaggedPointList& out) {
+  FinishingScratch& f = tl_finishing;
+  find_polylines(zones, f.zoneRuns);
+  f.zoneBoxes.clear();
+  for (const PolylineRun& run : f.zoneRuns) f.zoneBoxes.push_back(box_of(zones, run));
+  find_polylines(contour, f.runs);
+  f.near.clear();
+  for (const PolylineRun& run : f.runs) {
+    const Box box = box_of(contour, run);
+    for (const Box& z : f.zoneBoxes) {
+      if (box.meets(z, kFarContourGap)) {
+        f.near.push_back(run);
+        break;
+      }
+    }
+  }
+  simplify_runs(contour, f.near.empty() ? f.runs : f.near, out, kFinishingThinTolerance);
 }
 
 // The last level zone computed on this thread and what it was computed
@@ -82,7 +134,7 @@ std::int32_t level_zone_from_contours(ZoneContext& work, TaggedPointList& contou
   build_level_zones(work, points, count);
   result.clear();
   if (!has_edge(work.zonePoints)) return 0;
-  simplify_polylines(contour, work.finishingPoints, kFinishingThinTolerance);
+  thin_near_contours(contour, work.zonePoints, work.finishingPoints);
   if (rg_boolean(work.finishingPoints, work.zonePoints, "i", &contour) != 0) return -1;
   result.reserve(static_cast<std::size_t>(contour.count()));
   for (const TaggedPoint& p : contour) {

@@ -7,7 +7,8 @@
 // When the engine cannot offset, the rest material itself stands in for its
 // offset. The result goes to context.levelResult as single-precision pairs,
 // separators (99999, 99999) included. The finishing contours enter the
-// intersection thinned within kFinishingThinTolerance. Rest material that grows into no curve
+// intersection thinned within kFinishingThinTolerance, those that lie away
+// from every zone polyline left out. Rest material that grows into no curve
 // at all (nothing to feed: points, contours below the engine's extent) gives
 // the level no zones rather than an empty operand of the intersection.
 #pragma once
@@ -33,6 +34,13 @@ inline constexpr double kLevelSimplifyTolerance = 0.005;
 // the arc tolerance of the offsets, so the zones move by no more than a
 // tenth of what the offsets' chords already allow.
 inline constexpr double kFinishingThinTolerance = kArcTolerance / 10;
+// A finishing contour whose box lies farther than this from the box of
+// every zone polyline is left out of the intersection (and not thinned):
+// the region between its points holds no zone point, so the even-odd
+// region of the others equals the finishing region wherever a zone lies.
+// Any positive gap keeps the zones; this one lies far above the Boolean
+// engine's merging distance.
+inline constexpr double kFarContourGap = 0.01;
 // Tag of a rest-material point.
 inline constexpr std::int32_t kRestPointTag = 0;
 

@@ -119,11 +119,8 @@ std::int32_t VectorSimplifier::simplify(Point2d* points, std::int32_t n, double 
   return kept;
 }
 
-void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double tolerance) {
-  assert(&in != &out && "out is emptied before in is read");
-  out.Clear();
-  VectorSimplifier simplifier;
-  std::vector<Point2d> work;
+void find_polylines(const TaggedPointList& in, std::vector<PolylineRun>& runs) {
+  runs.clear();
   const std::int32_t total = in.count();
   std::int32_t i = 0;
   for (;;) {
@@ -133,16 +130,32 @@ void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double 
     // exactly at it counts as a point here, though it would not start one.
     const std::int32_t start = i++;
     while (i < total && in.At(i).x <= kPolylineSeparatorX) ++i;
-    if (i - start < 2) continue;
+    runs.push_back({start, i});
+  }
+}
 
+void simplify_runs(const TaggedPointList& in, const std::vector<PolylineRun>& runs, TaggedPointList& out,
+                   double tolerance) {
+  assert(&in != &out && "out is emptied before in is read");
+  out.Clear();
+  thread_local VectorSimplifier simplifier;
+  thread_local std::vector<Point2d> work;
+  for (const PolylineRun& run : runs) {
+    if (run.end - run.begin < 2) continue;
     work.clear();
-    for (std::int32_t k = start; k < i; ++k) work.push_back({in[k].x, in[k].y});
+    for (std::int32_t k = run.begin; k < run.end; ++k) work.push_back({in[k].x, in[k].y});
     const std::int32_t kept = simplifier.simplify(work.data(), static_cast<std::int32_t>(work.size()),
                                                   kPolylineRadialEps, tolerance);
     make_room(out, kept + 1);
     out.Add(TaggedPoint::separator());
     for (std::int32_t k = 0; k < kept; ++k) out.Add({1, work[k].x, work[k].y});
   }
+}
+
+void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double tolerance) {
+  thread_local std::vector<PolylineRun> runs;
+  find_polylines(in, runs);
+  simplify_runs(in, runs, out, tolerance);
 }
 
 }  // namespace zt

@@ -96,4 +96,15 @@ class VectorSimplifier {
 // `in` and `out` must be different lists.
 void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double tolerance);
 
+// A polyline of a list as simplify_polylines finds it: in[begin..end).
+struct PolylineRun {
+  std::int32_t begin = 0;
+  std::int32_t end = 0;
+};
+// The polylines of `in` as simplify_polylines splits it, in order.
+void find_polylines(const TaggedPointList& in, std::vector<PolylineRun>& runs);
+// simplify_polylines of the given polylines of `in` only, in the order given.
+void simplify_runs(const TaggedPointList& in, const std::vector<PolylineRun>& runs, TaggedPointList& out,
+                   double tolerance);
+
 }  // namespace zt
