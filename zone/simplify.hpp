@@ -17,7 +17,9 @@
 // order; the last input point is always kept (possibly in place of a close
 // predecessor, even of the first point); comparisons are strict (a point at
 // exactly the tolerance is dropped); of equal largest distances the first is
-// kept. Tolerances are expected finite and non-negative.
+// kept (distances ranked as squared distance times the chord's squared
+// length, so points within rounding of each other may tie either way).
+// Tolerances are expected finite and non-negative.
 #pragma once
 
 #include <cstdint>
