@@ -81,7 +81,7 @@ void thin_near_contours(const TaggedPointList& contour, const TaggedPointList& z
       }
     }
   }
-  simplify_runs(contour, f.near.empty() ? f.runs : f.near, out, kFinishingThinTolerance);
+  simplify_runs(contour, f.near.empty() ? f.runs : f.near, out, kFinishingThinTolerance, Thinning::kSleeve);
 }
 
 // The last level zone computed on this thread and what it was computed

@@ -32,7 +32,9 @@ inline constexpr double kLevelSimplifyTolerance = 0.005;
 // they are sampled far more densely than the zones need (fillets every few
 // microns), and the intersection's work grows with their points. A tenth of
 // the arc tolerance of the offsets, so the zones move by no more than a
-// tenth of what the offsets' chords already allow.
+// tenth of what the offsets' chords already allow. They are thinned by the
+// greedy sleeve (one pass) rather than Douglas-Peucker (some ten distance
+// evaluations a point on the mold's fillets): other points, the same bound.
 inline constexpr double kFinishingThinTolerance = kArcTolerance / 10;
 // A finishing contour whose box lies farther than this from the box of
 // every zone polyline is left out of the intersection (and not thinned):

@@ -92,7 +92,7 @@ std::int32_t PolylineSimplifier::simplify(const Point2d* points, std::int32_t n,
   return 0;
 }
 
-std::int32_t VectorSimplifier::simplify(Point2d* points, std::int32_t n, double eps, double tol) {
+std::int32_t VectorSimplifier::simplify(Point2d* points, std::int32_t n, double eps, double tol, Thinning how) {
   if (!points || n <= 0) return 0;
   if (n == 1) return 1;
 
@@ -106,6 +106,8 @@ std::int32_t VectorSimplifier::simplify(Point2d* points, std::int32_t n, double 
   if (m < 3) {
     keep_[0] = 1;
     keep_[m - 1] = 1;
+  } else if (how == Thinning::kSleeve) {
+    detail::sleeve(run_.data(), m, tol, [&](std::int32_t k) { keep_[k] = 1; });
   } else {
     squaredTolerance_ = tol * tol;
     detail::douglas_peucker(
@@ -135,7 +137,7 @@ void find_polylines(const TaggedPointList& in, std::vector<PolylineRun>& runs) {
 }
 
 void simplify_runs(const TaggedPointList& in, const std::vector<PolylineRun>& runs, TaggedPointList& out,
-                   double tolerance) {
+                   double tolerance, Thinning how) {
   assert(&in != &out && "out is emptied before in is read");
   out.Clear();
   thread_local VectorSimplifier simplifier;
@@ -145,7 +147,7 @@ void simplify_runs(const TaggedPointList& in, const std::vector<PolylineRun>& ru
     work.clear();
     for (std::int32_t k = run.begin; k < run.end; ++k) work.push_back({in[k].x, in[k].y});
     const std::int32_t kept = simplifier.simplify(work.data(), static_cast<std::int32_t>(work.size()),
-                                                  kPolylineRadialEps, tolerance);
+                                                  kPolylineRadialEps, tolerance, how);
     make_room(out, kept + 1);
     out.Add(TaggedPoint::separator());
     for (std::int32_t k = 0; k < kept; ++k) out.Add({1, work[k].x, work[k].y});

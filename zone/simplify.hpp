@@ -32,6 +32,12 @@
 
 namespace zt {
 
+// How the second pass picks the points within the tolerance: Douglas-Peucker,
+// or the greedy sleeve (detail::sleeve: one pass, each chord as long as the
+// tolerance lets it run; other points than Douglas-Peucker keeps, with the
+// same bound).
+enum class Thinning { kDouglasPeucker, kSleeve };
+
 // Radial distance of PolylineSimplifier as a fraction of its tolerance.
 inline constexpr double kRadialFactor = 0.5;
 // Radial distance simplify_polylines uses: the single-precision machine
@@ -82,7 +88,8 @@ class VectorSimplifier {
   // Thins points[0..n) in place with radial distance `eps` and Douglas-Peucker
   // tolerance `tol`; returns the number of points kept at the front (0 for
   // no points, 1 for one point).
-  std::int32_t simplify(Point2d* points, std::int32_t n, double eps, double tol);
+  std::int32_t simplify(Point2d* points, std::int32_t n, double eps, double tol,
+                        Thinning how = Thinning::kDouglasPeucker);
 
  private:
   std::vector<std::uint8_t> keep_;
@@ -107,6 +114,6 @@ struct PolylineRun {
 void find_polylines(const TaggedPointList& in, std::vector<PolylineRun>& runs);
 // simplify_polylines of the given polylines of `in` only, in the order given.
 void simplify_runs(const TaggedPointList& in, const std::vector<PolylineRun>& runs, TaggedPointList& out,
-                   double tolerance);
+                   double tolerance, Thinning how = Thinning::kDouglasPeucker);
 
 }  // namespace zt

@@ -238,4 +238,50 @@ void douglas_peucker(const Point2d* run, std::int32_t m, double tau2, Mark mark,
   }
 }
 
+// Greedy sleeve thinning of run[0..m), m >= 2: from each kept point (the
+// anchor) the chord runs on to the last point such that every point between
+// lies within tau of it; mark(k) flags the kept points, 0 and m - 1 always.
+// A point between lies within tau of the chord when the chord's direction
+// lies in its cone (the directions from the anchor that pass within tau of
+// it) and the chord is at least as long as the point's distance from the
+// anchor (so the point projects onto the chord, not past its end; the cone
+// is less than a right angle wide on either side, so not before its start
+// either). The cones are kept as their intersection, bounded by two
+// directions; every point taken lies in it, so it is never empty and never
+// wider than two right angles. One pass, a square root per point.
+template <typename Mark>
+void sleeve(const Point2d* run, std::int32_t m, double tau, Mark mark) {
+  const double tau2 = tau * tau;
+  mark(0);
+  std::int32_t anchor = 0;
+  bool bounded = false;
+  double lx = 0, ly = 0, rx = 0, ry = 0;  // the cone's counter-clockwise and clockwise bounds
+  double reach2 = 0.0;                    // the farthest point since the anchor, squared
+  for (std::int32_t j = 1; j < m; ++j) {
+    const double vx = run[j].x - run[anchor].x, vy = run[j].y - run[anchor].y, r2 = vx * vx + vy * vy;
+    const bool fits = r2 >= reach2 && (!bounded || (rx * vy - ry * vx >= 0.0 && vx * ly - vy * lx >= 0.0));
+    if (!fits) {
+      // The point before ends the chord and anchors the next, which the
+      // point then fits.
+      anchor = j - 1;
+      mark(anchor);
+      bounded = false;
+      reach2 = 0.0;
+      --j;
+      continue;
+    }
+    reach2 = r2;
+    if (r2 <= tau2) continue;  // within tau of every chord from the anchor
+    // Its cone's bounds: the direction turned by asin(tau / r) either way
+    // (both scaled by r).
+    const double c = std::sqrt(r2 - tau2);
+    const double clx = vx * c - vy * tau, cly = vx * tau + vy * c;
+    const double crx = vx * c + vy * tau, cry = vy * c - vx * tau;
+    if (!bounded || lx * cly - ly * clx < 0.0) lx = clx, ly = cly;
+    if (!bounded || rx * cry - ry * crx > 0.0) rx = crx, ry = cry;
+    bounded = true;
+  }
+  mark(m - 1);
+}
+
 }  // namespace zt::detail
