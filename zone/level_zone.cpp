@@ -189,7 +189,7 @@ void build_level_zones(ZoneContext& context, const Point2f* points, std::int32_t
 
   SlopeDomain domain(context.offsetDistance);
   if (domain.compute(rest, kSideRight) == 0) {
-    simplify_polylines(rest, context.zonePoints, kLevelSimplifyTolerance);
+    simplify_polylines(rest, context.zonePoints, kLevelSimplifyTolerance, Thinning::kSleeve);
   } else {
     append_rest_material(context.zonePoints, points, count);
   }

@@ -26,7 +26,10 @@ namespace zt {
 inline constexpr float kInputSeparatorX = 99990.0f;
 // Room every working list gets before a level is read.
 inline constexpr std::int32_t kLevelListCapacity = 10000;
-// Tolerance of the thinning of the offset curves.
+// Tolerance of the thinning of the offset curves (by the greedy sleeve, as
+// the finishing contours: one pass, and its chords run as long as the
+// tolerance lets them, so the zones carry fewer points into the
+// intersection and the assembly).
 inline constexpr double kLevelSimplifyTolerance = 0.005;
 // The finishing contours are thinned within this before the intersection:
 // they are sampled far more densely than the zones need (fillets every few

@@ -154,10 +154,10 @@ void simplify_runs(const TaggedPointList& in, const std::vector<PolylineRun>& ru
   }
 }
 
-void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double tolerance) {
+void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double tolerance, Thinning how) {
   thread_local std::vector<PolylineRun> runs;
   find_polylines(in, runs);
-  simplify_runs(in, runs, out, tolerance);
+  simplify_runs(in, runs, out, tolerance, how);
 }
 
 }  // namespace zt

@@ -103,7 +103,8 @@ class VectorSimplifier {
 // two or more points comes out behind one separator record with its kept
 // points tagged 1; input tags are not carried over; no separator at the end.
 // `in` and `out` must be different lists.
-void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double tolerance);
+void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double tolerance,
+                        Thinning how = Thinning::kDouglasPeucker);
 
 // A polyline of a list as simplify_polylines finds it: in[begin..end).
 struct PolylineRun {
