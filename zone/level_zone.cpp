@@ -188,6 +188,7 @@ void build_level_zones(ZoneContext& context, const Point2f* points, std::int32_t
   append_rest_material(rest, points, count);
 
   SlopeDomain domain(context.offsetDistance);
+  domain.setFeedThinning(Thinning::kSleeve);
   if (domain.compute(rest, kSideRight) == 0) {
     simplify_polylines(rest, context.zonePoints, kLevelSimplifyTolerance, Thinning::kSleeve);
   } else {

@@ -81,8 +81,12 @@ std::int32_t PolylineSimplifier::simplify(const Point2d* points, std::int32_t n,
   Point2d* run = result.data() + base;
   points_ = run;
   std::fill(flags_, flags_ + m, 0);
-  detail::douglas_peucker(
-      points_, m, squaredTolerance_, [&](std::int32_t k) { flags_[k] = 1; }, stack_, boxes_);
+  if (thinning_ == Thinning::kSleeve) {
+    detail::sleeve(points_, m, tau, [&](std::int32_t k) { flags_[k] = 1; });
+  } else {
+    detail::douglas_peucker(
+        points_, m, squaredTolerance_, [&](std::int32_t k) { flags_[k] = 1; }, stack_, boxes_);
+  }
 
   std::int32_t kept = 0;
   for (std::int32_t k = 0; k < m; ++k) {

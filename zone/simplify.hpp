@@ -70,6 +70,8 @@ class PolylineSimplifier {
 
   double factor() const { return factor_; }
   void setFlagAllocator(FlagAllocator allocator) { allocateFlags_ = allocator; }
+  // The second pass (Douglas-Peucker unless set).
+  void setThinning(Thinning how) { thinning_ = how; }
 
  private:
   std::int32_t* flags_ = nullptr;
@@ -79,6 +81,7 @@ class PolylineSimplifier {
   double factor_;
   std::unique_ptr<Array<Point2d>> result_;
   FlagAllocator allocateFlags_;
+  Thinning thinning_ = Thinning::kDouglasPeucker;
   std::vector<std::pair<std::int32_t, std::int32_t>> stack_;  // scratch, keeps its storage
   detail::BlockBoxes boxes_;                                  // scratch, keeps its storage
 };
