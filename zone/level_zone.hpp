@@ -8,7 +8,8 @@
 // offset. The result goes to context.levelResult as single-precision pairs,
 // separators (99999, 99999) included. The finishing contours enter the
 // intersection thinned within kFinishingThinTolerance, those that lie away
-// from every zone polyline left out. Rest material that grows into no curve
+// from every zone polyline left out; rest-material polylines that cannot
+// grow into the box of any finishing contour are not offset. Rest material that grows into no curve
 // at all (nothing to feed: points, contours below the engine's extent) gives
 // the level no zones rather than an empty operand of the intersection.
 #pragma once
