@@ -50,6 +50,17 @@ class ScanFeed {
     return 1;
   }
 
+  // Records of the current run not handed out yet (none through a replaced
+  // reader); take(n) hands them out at once, the first numbered
+  // firstNumber() (read before take).
+  std::int64_t buffered() const { return count_ - next_; }
+  std::int64_t firstNumber() const { return first_ + next_; }
+  const PointValues* take(std::int64_t n) {
+    const PointValues* p = run_ + next_;
+    next_ += n;
+    return p;
+  }
+
  private:
   ContourStore& store_;
   ContourRecordReader readRecord_;
@@ -99,8 +110,30 @@ std::int32_t load_contours(ContourStore& store, ContourRecordReader readRecord) 
 
   std::int32_t i = store.levelCount++;
   levels[i] = {store.recordIndex, store.recordIndex, levelZ};
-  float z = 0.0f;
-  while (feed.next(x, y, z)) {
+  // The rest of the feed's run first, then whole runs from the reader, as
+  // feed.next would hand them out.
+  for (;;) {
+    const std::int64_t n = feed.buffered();
+    std::int64_t record = feed.firstNumber();
+    const PointValues* run = feed.take(n);
+    std::int64_t last = levels[i].last;
+    for (std::int64_t k = 0; k < n; ++k, ++record) {
+      const PointValues& p = run[k];
+      if (p.x < kScanSeparatorX && levelZ - p.z > kContourLevelDrop) {
+        if (store.levelCount == kMaxContourLevels) return -1;
+        levels[i].last = last;
+        levelZ = p.z;
+        i = store.levelCount++;
+        levels[i] = {record, record, levelZ};
+      }
+      last = record;
+    }
+    levels[i].last = last;
+    if (n > 0) store.recordIndex = record - 1;
+    float z = 0.0f;
+    if (!feed.next(x, y, z)) break;
+    // One record handed out alone (the first of a run, or through a
+    // replaced reader): as before.
     const float drop = levelZ - z;
     if (x < kScanSeparatorX && drop > kContourLevelDrop) {
       if (store.levelCount == kMaxContourLevels) return -1;
@@ -144,11 +177,17 @@ std::int32_t read_contour_level(ContourStore& store, std::int32_t index, TaggedP
   for (std::int64_t r = level.first; r <= level.last;) {
     const std::int64_t got = reader.readPoints(run, std::min(kRunRecords, level.last - r + 1), withFlag);
     if (got <= 0) return -1;
-    for (std::int64_t i = 0; i < got; ++i) {
+    // Room for the run at once, then filled in place.
+    const auto n = static_cast<std::int32_t>(got);
+    make_room(list, n);
+    const std::int32_t base = list.count();
+    list.SetCount(base + n);
+    TaggedPoint* out = list.data() + base;
+    for (std::int32_t i = 0; i < n; ++i) {
       const PointValues& p = run[i];
       const std::int32_t tag =
           p.x < kReadSeparatorX ? (withFlag ? std::int32_t{p.flag} : kDefaultPointTag) : kSeparatorTag;
-      list.Add({tag, p.x, p.y});
+      out[i] = {tag, p.x, p.y};
     }
     r += got;
   }

@@ -1,8 +1,10 @@
 // compute_level_zone and build_level_zones.
 #include "zone/level_zone.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "regions/boolean.hpp"
@@ -30,6 +32,90 @@ bool has_edge(const TaggedPointList& list) {
     if (a.tag != kSeparatorTag && b.tag != kSeparatorTag && (a.x != b.x || a.y != b.y)) return true;
   }
   return false;
+}
+
+struct Box {
+  double xmin, xmax, ymin, ymax;
+  bool meets(const Box& o, double gap) const {
+    return xmin - o.xmax <= gap && o.xmin - xmax <= gap && ymin - o.ymax <= gap && o.ymin - ymax <= gap;
+  }
+};
+
+Box box_of(const TaggedPointList& list, const PolylineRun& run) {
+  Box box{list[run.begin].x, list[run.begin].x, list[run.begin].y, list[run.begin].y};
+  for (std::int32_t k = run.begin + 1; k < run.end; ++k) {
+    const TaggedPoint& p = list[k];
+    box.xmin = std::min(box.xmin, p.x);
+    box.xmax = std::max(box.xmax, p.x);
+    box.ymin = std::min(box.ymin, p.y);
+    box.ymax = std::max(box.ymax, p.y);
+  }
+  return box;
+}
+
+// Scratch of a level's feeding and thinning, kept for the thread's next level.
+struct LevelScratch {
+  std::vector<PolylineRun> zoneRuns, runs, near;
+  std::vector<Box> zoneBoxes, boxes;
+  std::vector<Point2f> rest;
+};
+thread_local LevelScratch tl_scratch;
+
+// The rest material whose polylines can grow into the finishing region:
+// those whose box, widened by the offset distance and kFarContourGap, meets
+// the box of some finishing polyline (`boxes`). The others grow into no
+// point of the region, whatever they bound, as every point of the region
+// lies in the box of a finishing contour. The points themselves when all
+// can, or none (then nothing is left out either).
+std::span<const Point2f> rest_reaching(const Point2f* points, std::int32_t count, double distance,
+                                       const std::vector<Box>& boxes, std::vector<Point2f>& kept) {
+  const std::span<const Point2f> all(points, static_cast<std::size_t>(count));
+  kept.clear();
+  bool dropped = false;
+  for (std::int32_t i = 0; i < count;) {
+    const std::int32_t separators = i;
+    while (i < count && points[i].x > kInputSeparatorX) ++i;
+    if (i == count) break;
+    Box box{points[i].x, points[i].x, points[i].y, points[i].y};
+    for (; i < count && points[i].x <= kInputSeparatorX; ++i) {
+      box.xmin = std::min<double>(box.xmin, points[i].x);
+      box.xmax = std::max<double>(box.xmax, points[i].x);
+      box.ymin = std::min<double>(box.ymin, points[i].y);
+      box.ymax = std::max<double>(box.ymax, points[i].y);
+    }
+    bool reaches = false;
+    for (const Box& f : boxes) reaches = reaches || box.meets(f, distance + kFarContourGap);
+    if (!reaches) {
+      dropped = true;
+      continue;
+    }
+    kept.insert(kept.end(), points + separators, points + i);
+  }
+  if (!dropped || kept.empty()) return all;
+  return kept;
+}
+
+// Thins into `out` the finishing polylines (`runs`, with their `boxes`) that
+// lie within kFarContourGap of the box of some polyline of `zones`: whatever
+// the even-odd rule makes of the others, they flip nothing where a zone lies,
+// so the intersection is the same region without them. When none is near,
+// all are thinned (the Boolean engine reads an operand without area as
+// "take the other operand").
+void thin_near_contours(const TaggedPointList& contour, const TaggedPointList& zones, TaggedPointList& out) {
+  LevelScratch& f = tl_scratch;
+  find_polylines(zones, f.zoneRuns);
+  f.zoneBoxes.clear();
+  for (const PolylineRun& run : f.zoneRuns) f.zoneBoxes.push_back(box_of(zones, run));
+  f.near.clear();
+  for (std::size_t r = 0; r < f.runs.size(); ++r) {
+    for (const Box& z : f.zoneBoxes) {
+      if (f.boxes[r].meets(z, kFarContourGap)) {
+        f.near.push_back(f.runs[r]);
+        break;
+      }
+    }
+  }
+  simplify_runs(contour, f.near.empty() ? f.runs : f.near, out, kFinishingThinTolerance, Thinning::kSleeve);
 }
 
 // The last level zone computed on this thread and what it was computed
@@ -79,10 +165,15 @@ std::int32_t level_zone_from_contours(ZoneContext& work, TaggedPointList& contou
   }
   work.zonePoints.SetCapacity(kLevelListCapacity);
   work.zonePoints.Clear();
-  build_level_zones(work, points, count);
+  LevelScratch& scratch = tl_scratch;
+  find_polylines(contour, scratch.runs);
+  scratch.boxes.clear();
+  for (const PolylineRun& run : scratch.runs) scratch.boxes.push_back(box_of(contour, run));
+  const std::span<const Point2f> rest = rest_reaching(points, count, work.offsetDistance, scratch.boxes, scratch.rest);
+  build_level_zones(work, rest.data(), static_cast<std::int32_t>(rest.size()));
   result.clear();
   if (!has_edge(work.zonePoints)) return 0;
-  simplify_polylines(contour, work.finishingPoints, kFinishingThinTolerance);
+  thin_near_contours(contour, work.zonePoints, work.finishingPoints);
   if (rg_boolean(work.finishingPoints, work.zonePoints, "i", &contour) != 0) return -1;
   result.reserve(static_cast<std::size_t>(contour.count()));
   for (const TaggedPoint& p : contour) {
@@ -136,8 +227,9 @@ void build_level_zones(ZoneContext& context, const Point2f* points, std::int32_t
   append_rest_material(rest, points, count);
 
   SlopeDomain domain(context.offsetDistance);
+  domain.setFeedThinning(Thinning::kSleeve);
   if (domain.compute(rest, kSideRight) == 0) {
-    simplify_polylines(rest, context.zonePoints, kLevelSimplifyTolerance);
+    simplify_polylines(rest, context.zonePoints, kLevelSimplifyTolerance, Thinning::kSleeve);
   } else {
     append_rest_material(context.zonePoints, points, count);
   }

@@ -7,7 +7,9 @@
 // When the engine cannot offset, the rest material itself stands in for its
 // offset. The result goes to context.levelResult as single-precision pairs,
 // separators (99999, 99999) included. The finishing contours enter the
-// intersection thinned within kFinishingThinTolerance. Rest material that grows into no curve
+// intersection thinned within kFinishingThinTolerance, those that lie away
+// from every zone polyline left out; rest-material polylines that cannot
+// grow into the box of any finishing contour are not offset. Rest material that grows into no curve
 // at all (nothing to feed: points, contours below the engine's extent) gives
 // the level no zones rather than an empty operand of the intersection.
 #pragma once
@@ -25,14 +27,26 @@ namespace zt {
 inline constexpr float kInputSeparatorX = 99990.0f;
 // Room every working list gets before a level is read.
 inline constexpr std::int32_t kLevelListCapacity = 10000;
-// Tolerance of the thinning of the offset curves.
+// Tolerance of the thinning of the offset curves (by the greedy sleeve, as
+// the finishing contours: one pass, and its chords run as long as the
+// tolerance lets them, so the zones carry fewer points into the
+// intersection and the assembly).
 inline constexpr double kLevelSimplifyTolerance = 0.005;
 // The finishing contours are thinned within this before the intersection:
 // they are sampled far more densely than the zones need (fillets every few
 // microns), and the intersection's work grows with their points. A tenth of
 // the arc tolerance of the offsets, so the zones move by no more than a
-// tenth of what the offsets' chords already allow.
+// tenth of what the offsets' chords already allow. They are thinned by the
+// greedy sleeve (one pass) rather than Douglas-Peucker (some ten distance
+// evaluations a point on the mold's fillets): other points, the same bound.
 inline constexpr double kFinishingThinTolerance = kArcTolerance / 10;
+// A finishing contour whose box lies farther than this from the box of
+// every zone polyline is left out of the intersection (and not thinned):
+// the region between its points holds no zone point, so the even-odd
+// region of the others equals the finishing region wherever a zone lies.
+// Any positive gap keeps the zones; this one lies far above the Boolean
+// engine's merging distance.
+inline constexpr double kFarContourGap = 0.01;
 // Tag of a rest-material point.
 inline constexpr std::int32_t kRestPointTag = 0;
 

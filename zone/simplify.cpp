@@ -81,8 +81,12 @@ std::int32_t PolylineSimplifier::simplify(const Point2d* points, std::int32_t n,
   Point2d* run = result.data() + base;
   points_ = run;
   std::fill(flags_, flags_ + m, 0);
-  detail::douglas_peucker(
-      points_, m, squaredTolerance_, [&](std::int32_t k) { flags_[k] = 1; }, stack_, boxes_);
+  if (thinning_ == Thinning::kSleeve) {
+    detail::sleeve(points_, m, tau, [&](std::int32_t k) { flags_[k] = 1; });
+  } else {
+    detail::douglas_peucker(
+        points_, m, squaredTolerance_, [&](std::int32_t k) { flags_[k] = 1; }, stack_, boxes_);
+  }
 
   std::int32_t kept = 0;
   for (std::int32_t k = 0; k < m; ++k) {
@@ -92,7 +96,7 @@ std::int32_t PolylineSimplifier::simplify(const Point2d* points, std::int32_t n,
   return 0;
 }
 
-std::int32_t VectorSimplifier::simplify(Point2d* points, std::int32_t n, double eps, double tol) {
+std::int32_t VectorSimplifier::simplify(Point2d* points, std::int32_t n, double eps, double tol, Thinning how) {
   if (!points || n <= 0) return 0;
   if (n == 1) return 1;
 
@@ -106,6 +110,8 @@ std::int32_t VectorSimplifier::simplify(Point2d* points, std::int32_t n, double 
   if (m < 3) {
     keep_[0] = 1;
     keep_[m - 1] = 1;
+  } else if (how == Thinning::kSleeve) {
+    detail::sleeve(run_.data(), m, tol, [&](std::int32_t k) { keep_[k] = 1; });
   } else {
     squaredTolerance_ = tol * tol;
     detail::douglas_peucker(
@@ -119,11 +125,8 @@ std::int32_t VectorSimplifier::simplify(Point2d* points, std::int32_t n, double 
   return kept;
 }
 
-void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double tolerance) {
-  assert(&in != &out && "out is emptied before in is read");
-  out.Clear();
-  VectorSimplifier simplifier;
-  std::vector<Point2d> work;
+void find_polylines(const TaggedPointList& in, std::vector<PolylineRun>& runs) {
+  runs.clear();
   const std::int32_t total = in.count();
   std::int32_t i = 0;
   for (;;) {
@@ -133,16 +136,32 @@ void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double 
     // exactly at it counts as a point here, though it would not start one.
     const std::int32_t start = i++;
     while (i < total && in.At(i).x <= kPolylineSeparatorX) ++i;
-    if (i - start < 2) continue;
+    runs.push_back({start, i});
+  }
+}
 
+void simplify_runs(const TaggedPointList& in, const std::vector<PolylineRun>& runs, TaggedPointList& out,
+                   double tolerance, Thinning how) {
+  assert(&in != &out && "out is emptied before in is read");
+  out.Clear();
+  thread_local VectorSimplifier simplifier;
+  thread_local std::vector<Point2d> work;
+  for (const PolylineRun& run : runs) {
+    if (run.end - run.begin < 2) continue;
     work.clear();
-    for (std::int32_t k = start; k < i; ++k) work.push_back({in[k].x, in[k].y});
+    for (std::int32_t k = run.begin; k < run.end; ++k) work.push_back({in[k].x, in[k].y});
     const std::int32_t kept = simplifier.simplify(work.data(), static_cast<std::int32_t>(work.size()),
-                                                  kPolylineRadialEps, tolerance);
+                                                  kPolylineRadialEps, tolerance, how);
     make_room(out, kept + 1);
     out.Add(TaggedPoint::separator());
     for (std::int32_t k = 0; k < kept; ++k) out.Add({1, work[k].x, work[k].y});
   }
+}
+
+void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double tolerance, Thinning how) {
+  thread_local std::vector<PolylineRun> runs;
+  find_polylines(in, runs);
+  simplify_runs(in, runs, out, tolerance, how);
 }
 
 }  // namespace zt

@@ -17,7 +17,9 @@
 // order; the last input point is always kept (possibly in place of a close
 // predecessor, even of the first point); comparisons are strict (a point at
 // exactly the tolerance is dropped); of equal largest distances the first is
-// kept. Tolerances are expected finite and non-negative.
+// kept (distances ranked as squared distance times the chord's squared
+// length, so points within rounding of each other may tie either way).
+// Tolerances are expected finite and non-negative.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,12 @@
 #include "zone/detail/simplify_passes.hpp"
 
 namespace zt {
+
+// How the second pass picks the points within the tolerance: Douglas-Peucker,
+// or the greedy sleeve (detail::sleeve: one pass, each chord as long as the
+// tolerance lets it run; other points than Douglas-Peucker keeps, with the
+// same bound).
+enum class Thinning { kDouglasPeucker, kSleeve };
 
 // Radial distance of PolylineSimplifier as a fraction of its tolerance.
 inline constexpr double kRadialFactor = 0.5;
@@ -62,6 +70,8 @@ class PolylineSimplifier {
 
   double factor() const { return factor_; }
   void setFlagAllocator(FlagAllocator allocator) { allocateFlags_ = allocator; }
+  // The second pass (Douglas-Peucker unless set).
+  void setThinning(Thinning how) { thinning_ = how; }
 
  private:
   std::int32_t* flags_ = nullptr;
@@ -71,6 +81,7 @@ class PolylineSimplifier {
   double factor_;
   std::unique_ptr<Array<Point2d>> result_;
   FlagAllocator allocateFlags_;
+  Thinning thinning_ = Thinning::kDouglasPeucker;
   std::vector<std::pair<std::int32_t, std::int32_t>> stack_;  // scratch, keeps its storage
   detail::BlockBoxes boxes_;                                  // scratch, keeps its storage
 };
@@ -80,7 +91,8 @@ class VectorSimplifier {
   // Thins points[0..n) in place with radial distance `eps` and Douglas-Peucker
   // tolerance `tol`; returns the number of points kept at the front (0 for
   // no points, 1 for one point).
-  std::int32_t simplify(Point2d* points, std::int32_t n, double eps, double tol);
+  std::int32_t simplify(Point2d* points, std::int32_t n, double eps, double tol,
+                        Thinning how = Thinning::kDouglasPeucker);
 
  private:
   std::vector<std::uint8_t> keep_;
@@ -94,6 +106,18 @@ class VectorSimplifier {
 // two or more points comes out behind one separator record with its kept
 // points tagged 1; input tags are not carried over; no separator at the end.
 // `in` and `out` must be different lists.
-void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double tolerance);
+void simplify_polylines(const TaggedPointList& in, TaggedPointList& out, double tolerance,
+                        Thinning how = Thinning::kDouglasPeucker);
+
+// A polyline of a list as simplify_polylines finds it: in[begin..end).
+struct PolylineRun {
+  std::int32_t begin = 0;
+  std::int32_t end = 0;
+};
+// The polylines of `in` as simplify_polylines splits it, in order.
+void find_polylines(const TaggedPointList& in, std::vector<PolylineRun>& runs);
+// simplify_polylines of the given polylines of `in` only, in the order given.
+void simplify_runs(const TaggedPointList& in, const std::vector<PolylineRun>& runs, TaggedPointList& out,
+                   double tolerance, Thinning how = Thinning::kDouglasPeucker);
 
 }  // namespace zt

@@ -119,6 +119,9 @@ class SlopeDomain : public VD_OffsetHandler {
 
   // The list the slots write to (set by compute).
   void setOutput(TaggedPointList* list) { out_ = list; }
+  // How the fed polylines are thinned within kFeedTolerance (Douglas-Peucker
+  // unless set).
+  void setFeedThinning(Thinning how) { simplifier_.setThinning(how); }
 
   std::int32_t curveStart = -1;
   double offsetDistance;

@@ -22,9 +22,10 @@ std::vector<int> plain_kept(const std::vector<Point2d>& run, double tau2) {
   while (!stack.empty()) {
     const auto [i, j] = stack.back();
     stack.pop_back();
-    double best = tau2;
+    const detail::Segment chord(run[i], run[j]);
+    double best = tau2 * chord.scale;
     std::int32_t far = -1;
-    detail::scan_farthest(run.data(), i + 1, j - 1, detail::Segment(run[i], run[j]), best, far);
+    detail::scan_farthest(run.data(), i + 1, j - 1, chord, best, far);
     if (far < 0) continue;
     keep[static_cast<std::size_t>(far)] = 1;
     if (far - i > 1) stack.emplace_back(i, far);

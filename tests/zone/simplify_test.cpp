@@ -84,9 +84,11 @@ TEST(SimplifyRandom, BothFormsStayWithinTolerance) {
     check_bound(in, std::vector<Point2d>(result.begin(), result.end()), tol);
 
     const double eps = round % 3 ? tol * 0.2 : kPolylineRadialEps;
-    std::vector<Point2d> b = in;
-    b.resize(vs.simplify(b.data(), n, eps, tol));
-    check_bound(in, b, std::max(eps + tol, 2 * eps));
+    for (const Thinning how : {Thinning::kDouglasPeucker, Thinning::kSleeve}) {
+      std::vector<Point2d> b = in;
+      b.resize(vs.simplify(b.data(), n, eps, tol, how));
+      check_bound(in, b, std::max(eps + tol, 2 * eps));
+    }
   }
 }
 

@@ -19,21 +19,25 @@ inline double squared_distance(const Point2d& a, const Point2d& b) {
   return dx * dx + dy * dy;
 }
 
-// Squared distances to the segment a-b, its terms formed once per range. A
-// zero-length segment falls into the first branch (s = 0), so there is no
-// division by zero.
+// Squared distances to the segment a-b, its terms formed once per range.
+// The searches rank points by the squared distance times `scale` (the
+// squared length, 1 for a zero-length segment, which then has only the
+// first branch as s = 0): across the segment that is the squared cross
+// product, with no division and no foot point.
 struct Segment {
   Point2d a, b;
-  double dx, dy, len2;
+  double dx, dy, len2, scale;
   Segment(const Point2d& from, const Point2d& to)
-      : a(from), b(to), dx(to.x - from.x), dy(to.y - from.y), len2(dx * dx + dy * dy) {}
+      : a(from), b(to), dx(to.x - from.x), dy(to.y - from.y), len2(dx * dx + dy * dy),
+        scale(len2 > 0.0 ? len2 : 1.0) {}
 
-  double squared_distance_to(const Point2d& p) const {
-    const double s = (p.x - a.x) * dx + (p.y - a.y) * dy;
-    if (s <= 0.0) return squared_distance(p, a);
-    if (s >= len2) return squared_distance(p, b);
-    const double t = s / len2;
-    return squared_distance(p, Point2d{a.x + t * dx, a.y + t * dy});
+  double scaled_distance_to(const Point2d& p) const {
+    const double px = p.x - a.x, py = p.y - a.y;
+    const double s = px * dx + py * dy;
+    if (s <= 0.0) return (px * px + py * py) * scale;
+    if (s >= len2) return squared_distance(p, b) * scale;
+    const double c = px * dy - py * dx;
+    return c * c;
   }
 };
 
@@ -59,11 +63,12 @@ void radial_pass(const Point2d* points, std::int32_t n, double rho, Append appen
 
 // The farthest of run[lo..hi] (inclusive) from `chord` beyond `best` by a
 // plain scan: updates best and farthest as the first index of the largest
-// distance strictly above the best on entry.
+// distance strictly above the best on entry. `best` is in the chord's
+// scaled units (Segment::scaled_distance_to).
 inline void scan_farthest(const Point2d* run, std::int32_t lo, std::int32_t hi, const Segment& chord,
                           double& best, std::int32_t& farthest) {
   for (std::int32_t k = lo; k <= hi; ++k) {
-    const double d2 = chord.squared_distance_to(run[k]);
+    const double d2 = chord.scaled_distance_to(run[k]);
     if (d2 > best) {
       best = d2;
       farthest = k;
@@ -127,7 +132,8 @@ struct BlockBoxes {
     slack = kSlackPerMagnitude * (1.0 + magnitude);
   }
 
-  // Whether no point in `box` can have a computed distance above `best`.
+  // Whether no point in `box` can have a computed distance above `best`
+  // (squared, in the chord's scaled units).
   // The squared distance to the chord is the squared distance across it
   // plus the squared overshoot along it past an end (over the chord's
   // squared length); over the box each term is largest where its linear
@@ -147,7 +153,7 @@ struct BlockBoxes {
       bound2 = ex * ex + ey * ey;
     }
     const double bound = std::sqrt(bound2) + slack;
-    return bound * bound < best;
+    return bound * bound * chord.scale < best;
   }
 };
 
@@ -161,7 +167,7 @@ inline void pruned_farthest(const Point2d* run, std::int32_t lo, std::int32_t hi
   constexpr std::int32_t B = BlockBoxes::kBlock;
   constexpr std::int32_t G = BlockBoxes::kBlock * BlockBoxes::kGroup;
   const std::int32_t probe = lo + (hi - lo) / 2;
-  const double dp = chord.squared_distance_to(run[probe]);
+  const double dp = chord.scaled_distance_to(run[probe]);
   std::int32_t probed = -1;
   if (dp > best) {
     best = dp;
@@ -170,7 +176,7 @@ inline void pruned_farthest(const Point2d* run, std::int32_t lo, std::int32_t hi
   // Updates as the plain scan would, the probe counted at its own index.
   auto visit = [&](std::int32_t from, std::int32_t to) {
     for (std::int32_t k = from; k <= to; ++k) {
-      const double d2 = chord.squared_distance_to(run[k]);
+      const double d2 = chord.scaled_distance_to(run[k]);
       if (d2 > best || (d2 == best && probed >= 0 && k <= probed)) {
         best = d2;
         farthest = k;
@@ -211,12 +217,12 @@ void douglas_peucker(const Point2d* run, std::int32_t m, double tau2, Mark mark,
     const auto [i, j] = stack.back();
     stack.pop_back();
     const Segment chord(run[i], run[j]);
-    double largest = tau2;
+    double largest = tau2 * chord.scale;
     std::int32_t farthest = -1;
     if (pruning && j - i - 1 >= BlockBoxes::kMinPruned) {
       pruned_farthest(run, i + 1, j - 1, chord, boxes, largest, farthest);
 #ifndef NDEBUG
-      double plain = tau2;
+      double plain = tau2 * chord.scale;
       std::int32_t plainFarthest = -1;
       scan_farthest(run, i + 1, j - 1, chord, plain, plainFarthest);
       assert(plainFarthest == farthest && "the pruned search finds what the plain scan finds");
@@ -230,6 +236,52 @@ void douglas_peucker(const Point2d* run, std::int32_t m, double tau2, Mark mark,
       if (j - farthest > 1) stack.emplace_back(farthest, j);
     }
   }
+}
+
+// Greedy sleeve thinning of run[0..m), m >= 2: from each kept point (the
+// anchor) the chord runs on to the last point such that every point between
+// lies within tau of it; mark(k) flags the kept points, 0 and m - 1 always.
+// A point between lies within tau of the chord when the chord's direction
+// lies in its cone (the directions from the anchor that pass within tau of
+// it) and the chord is at least as long as the point's distance from the
+// anchor (so the point projects onto the chord, not past its end; the cone
+// is less than a right angle wide on either side, so not before its start
+// either). The cones are kept as their intersection, bounded by two
+// directions; every point taken lies in it, so it is never empty and never
+// wider than two right angles. One pass, a square root per point.
+template <typename Mark>
+void sleeve(const Point2d* run, std::int32_t m, double tau, Mark mark) {
+  const double tau2 = tau * tau;
+  mark(0);
+  std::int32_t anchor = 0;
+  bool bounded = false;
+  double lx = 0, ly = 0, rx = 0, ry = 0;  // the cone's counter-clockwise and clockwise bounds
+  double reach2 = 0.0;                    // the farthest point since the anchor, squared
+  for (std::int32_t j = 1; j < m; ++j) {
+    const double vx = run[j].x - run[anchor].x, vy = run[j].y - run[anchor].y, r2 = vx * vx + vy * vy;
+    const bool fits = r2 >= reach2 && (!bounded || (rx * vy - ry * vx >= 0.0 && vx * ly - vy * lx >= 0.0));
+    if (!fits) {
+      // The point before ends the chord and anchors the next, which the
+      // point then fits.
+      anchor = j - 1;
+      mark(anchor);
+      bounded = false;
+      reach2 = 0.0;
+      --j;
+      continue;
+    }
+    reach2 = r2;
+    if (r2 <= tau2) continue;  // within tau of every chord from the anchor
+    // Its cone's bounds: the direction turned by asin(tau / r) either way
+    // (both scaled by r).
+    const double c = std::sqrt(r2 - tau2);
+    const double clx = vx * c - vy * tau, cly = vx * tau + vy * c;
+    const double crx = vx * c + vy * tau, cry = vy * c - vx * tau;
+    if (!bounded || lx * cly - ly * clx < 0.0) lx = clx, ly = cly;
+    if (!bounded || rx * cry - ry * crx > 0.0) rx = crx, ry = cry;
+    bounded = true;
+  }
+  mark(m - 1);
 }
 
 }  // namespace zt::detail
