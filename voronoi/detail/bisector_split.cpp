@@ -8,12 +8,27 @@
 
 namespace zt::vd {
 
+namespace {
+// Edges ahead of the pass whose nodes and points are requested.
+constexpr std::int32_t kAhead = 8;
+}  // namespace
+
 void SplitPointBisectors() {
   Engine& g = Vd();
   if (g.bisectorsSplit) return;
   assert(!g.nodeRadiiSquared);
   const std::int32_t edgeCount = g.edges.count;  // new edges need no split
   for (std::int32_t e = 0; e < edgeCount; ++e) {
+    if (e + kAhead < edgeCount) {
+      // The edges are read in order, their nodes and points at random.
+      const EdgeRecord& a = g.edges[e + kAhead];
+      if (!a.deleted && a.ltype == PNT && a.rtype == PNT && a.lft >= 0 && a.rgt >= 0) {
+        g.nodes.Prefetch(a.n1);
+        g.nodes.Prefetch(a.n2);
+        g.points.Prefetch(a.lft);
+        g.points.Prefetch(a.rgt);
+      }
+    }
     const EdgeRecord r = g.edges[e];
     if (r.deleted || r.ltype != PNT || r.rtype != PNT || r.lft < 0 || r.rgt < 0) continue;
     if (g.nodes[r.n1].degree2 || g.nodes[r.n2].degree2) continue;

@@ -80,6 +80,7 @@ bool SegmentPhase() {
     BuildSegmentOrder();
   }
   while (g.orderRemaining > 0) {
+    if (g.orderPresorted) PrefetchSegmentsAhead();
     const std::int32_t s = DrawNext().entry;
     InsertSegment(s);
     if (g.restartPending) return false;

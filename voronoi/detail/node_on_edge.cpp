@@ -9,9 +9,12 @@
 
 namespace zt::vd {
 
-geo::SiteRef SiteFromRecords(std::int32_t site, std::int32_t kind) {
-  Engine& vd = Vd();
-  geo::SiteRef ref;
+namespace {
+
+// Fills a default-constructed ref in place: an edge's frame takes its two
+// sites without a copy of each (the records are large beside the work done
+// with them in most constructions).
+void FillSite(geo::SiteRef& ref, const Engine& vd, std::int32_t site, std::int32_t kind) {
   ref.kind = kind;
   if (kind == PNT) {
     const PointRecord& p = vd.points[site];
@@ -36,19 +39,26 @@ geo::SiteRef SiteFromRecords(std::int32_t site, std::int32_t kind) {
       g.arc = -1;
     }
   }
+}
+
+}  // namespace
+
+geo::SiteRef SiteFromRecords(std::int32_t site, std::int32_t kind) {
+  geo::SiteRef ref;
+  FillSite(ref, Vd(), site, kind);
   return ref;
 }
 
 geo::EdgeFrame EdgeFromRecords(std::int32_t e) {
-  Engine& vd = Vd();
+  const Engine& vd = Vd();
   const EdgeRecord& rec = vd.edges[e];
   const NodeRecord& a = vd.nodes[rec.n1];
   const NodeRecord& b = vd.nodes[rec.n2];
   geo::EdgeFrame f;
   f.n1 = {{a.x, a.y}, a.r, a.status == DELETED};
   f.n2 = {{b.x, b.y}, b.r, b.status == DELETED};
-  f.left = SiteFromRecords(rec.lft, rec.ltype);
-  f.right = SiteFromRecords(rec.rgt, rec.rtype);
+  FillSite(f.left, vd, rec.lft, rec.ltype);
+  FillSite(f.right, vd, rec.rgt, rec.rtype);
   return f;
 }
 

@@ -49,8 +49,39 @@ double edge_position(const EdgeFrame& e, const EdgeEnd& x, Point2d c) {
 }
 
 double extent_on_edge(const EdgeFrame& e, Point2d c) {
-  const double p1 = edge_position(e, e.n1, c);
-  const double p2 = edge_position(e, e.n2, c);
+  // edge_position of both end nodes, with the measure chosen once: a node
+  // is checked on its edge after every construction.
+  const SiteRef& l = e.left;
+  const SiteRef& r = e.right;
+  double p1, p2;
+  if (l.kind == kKindPnt && r.kind == kKindPnt) {
+    const bool lower = l.pnt.index <= r.pnt.index;
+    const Point2d p = lower ? l.pnt.p : r.pnt.p;
+    const Point2d q = lower ? r.pnt.p : l.pnt.p;
+    const double len = distance(p, q);
+    if (len == 0.0) return 0.0;  // coincident sites: no direction to measure
+    p1 = cross(sub(q, p), sub(e.n1.p, c)) / len;
+    p2 = cross(sub(q, p), sub(e.n2.p, c)) / len;
+  } else if (is_own_end(l, r) || is_own_end(r, l)) {
+    const SiteRef& s = l.kind == kKindSeg ? l : r;
+    const SiteRef& p = l.kind == kKindSeg ? r : l;
+    const Point2d dir{s.seg.b, -s.seg.a};
+    p1 = cross(dir, sub(e.n1.r == 0.0 ? p.pnt.p : e.n1.p, c));
+    p2 = cross(dir, sub(e.n2.r == 0.0 ? p.pnt.p : e.n2.p, c));
+  } else {
+    const SegSite* s = nullptr;
+    if (l.kind == kKindSeg && r.kind == kKindSeg) {
+      s = l.seg.index <= r.seg.index ? &l.seg : &r.seg;
+    } else if (l.kind == kKindSeg) {
+      s = &l.seg;
+    } else if (r.kind == kKindSeg) {
+      s = &r.seg;
+    }
+    if (!s) return 0.0;
+    const double lc = s->lambda(c);
+    p1 = s->lambda(e.n1.p) - lc;
+    p2 = s->lambda(e.n2.p) - lc;
+  }
   if (p1 == 0.0 || p2 == 0.0 || (p1 < 0.0) != (p2 < 0.0)) return 0.0;
   return std::min(std::fabs(p1), std::fabs(p2));
 }
@@ -92,19 +123,31 @@ bool clearance_apex(const EdgeFrame& e, Point2d& apex, double& clearance) {
 
 }  // namespace
 
-double radius_band(const EdgeFrame& e, Point2d c) {
+namespace {
+
+// The low end of the radius band: the smaller end radius, or the apex's
+// clearance where the edge passes its apex.
+double band_low(const EdgeFrame& e) {
   double r1 = std::min(e.n1.r, e.n2.r);
   // Along an edge that passes its apex the clearance falls below both end
   // radii and rises again: the band reaches down to the apex's clearance.
   Point2d apex;
   double low;
   if (clearance_apex(e, apex, low) && low < r1 && extent_on_edge(e, apex) == 0.0) r1 = low;
+  return r1;
+}
+
+double band_distance(const EdgeFrame& e, double r1, Point2d c) {
   const double r2 = std::max(e.n1.r, e.n2.r);
   const double d = left_clearance(e, c);
   if (d < r1) return r1 - d;
   if (d <= r2) return 0.0;
   return d - r2;
 }
+
+}  // namespace
+
+double radius_band(const EdgeFrame& e, Point2d c) { return band_distance(e, band_low(e), c); }
 
 bool first_root_wins(const EdgeFrame& e, Point2d n1, Point2d n2, const RootChain& chain) {
   // A root at an end node lies on the edge, whichever side of that node the
@@ -118,8 +161,9 @@ bool first_root_wins(const EdgeFrame& e, Point2d n1, Point2d n2, const RootChain
   for (int i = 0; i < chain.count; ++i) {
     if (int v = compare(chain.c2[i]->beyond(n1), chain.c2[i]->beyond(n2))) return v < 0;
   }
+  const double low = band_low(e);  // the same for both roots
   const auto band = [&](Point2d c) {
-    const double x = radius_band(e, c);
+    const double x = band_distance(e, low, c);
     return x <= kRootExtentBand ? 0.0 : x;
   };
   if (int v = compare(band(n1), band(n2))) return v < 0;

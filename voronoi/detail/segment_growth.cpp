@@ -18,8 +18,8 @@ constexpr double kTieBand = 1e-9;
 
 thread_local ThreadScratch<std::int32_t> gSegmentsBeside;  // segment sites beside the tree
 
-void RecordSite(std::int32_t site, std::int32_t kind) {
-  Engine& g = Vd();
+// Inline: the growth calls it for the regions around every node it enters.
+[[gnu::always_inline]] inline void RecordSite(Engine& g, std::int32_t site, std::int32_t kind) {
   if (kind == SEG && site >= 0 && !g.segments[site].flag) {
     g.segments[site].flag = 1;
     gSegmentsBeside.Append(site, kScratchGrowth);
@@ -67,10 +67,20 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
     do {
       const EdgeRecord er = g.edges[e];
       const std::int32_t w = OtherNode(er, n);
-      g.edges.Prefetch(CcwAt(er, n));
+      const std::int32_t next = CcwAt(er, n);
+      g.edges.Prefetch(next);
       g.nodes.Prefetch(w);
-      RecordSite(er.lft, er.ltype);
-      RecordSite(er.rgt, er.rtype);
+      if (e == e0) {
+        RecordSite(g, er.lft, er.ltype);
+        RecordSite(g, er.rgt, er.rtype);
+      } else if (next != e0) {
+        // Each region around n lies between two consecutive edges: the
+        // first edge records both of its own, every later one only the
+        // region after it (counter-clockwise), the last none (the region
+        // after it is the first edge's other one). The sites come in the
+        // order in which both sides of every edge would record them.
+        RecordSite(g, LeftSiteFrom(er, n), LeftKindFrom(er, n));
+      }
       const NodeRecord& wn = g.nodes[w];
       if (wn.status == VISITED) {
         ++(isLeaf(w) ? leafEdges : twiceInner);
@@ -103,7 +113,7 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
           TouchNode(w, CHECKED);
         }
       }
-      e = CcwAt(er, n);
+      e = next;
     } while (e != e0);
   }
   isTree = twiceInner % 2 == 0 && twiceInner / 2 + leafEdges == visited - 1;

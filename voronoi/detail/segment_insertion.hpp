@@ -13,6 +13,7 @@
 // recovery mode.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "voronoi/detail/engine_state.hpp"
@@ -50,7 +51,15 @@ struct SegmentInsertion {
 
 // dist(N) − r(N): the node's distance to the segment's line while its foot
 // lies on the segment within tol, LARGE beyond; negative in conflict.
-double ConflictValue(const SegmentInsertion& si, std::int32_t node, double tol);
+// Inline: the growth of the deleted tree asks it for every node it meets.
+inline double ConflictValue(const SegmentInsertion& si, std::int32_t node, double tol) {
+  const Engine& g = Vd();
+  const NodeRecord& n = g.nodes[node];
+  const Point2d p{n.x, n.y};
+  const double lam = si.line.lambda(p);
+  const double dist = (lam >= -tol && lam <= si.line.len + tol) ? std::fabs(si.line.D(p)) : g.LARGE;
+  return dist - n.r;
+}
 
 // The four far nodes that close the outer face.
 inline bool IsFarNode(std::int32_t n) { return n >= 0 && n < 4; }

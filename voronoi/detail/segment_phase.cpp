@@ -84,6 +84,23 @@ void BuildSegmentOrder() {
   for (std::int32_t hi = n; hi >= 2 * kFirstSegmentRound; hi /= 2) std::sort(order + hi / 2, order + hi);
 }
 
+void PrefetchSegmentsAhead() {
+  Engine& g = Vd();
+  const std::int32_t next = g.insertionOrder.count - g.orderRemaining;
+  const std::int32_t* order = g.insertionOrder.data;
+  if (g.orderRemaining > 3) g.segments.Prefetch(order[next + 3]);
+  if (g.orderRemaining > 2) {
+    const SegmentRecord& s = g.segments[order[next + 2]];
+    g.points.Prefetch(s.i1);
+    g.points.Prefetch(s.i2);
+  }
+  if (g.orderRemaining > 1) {
+    const SegmentRecord& s = g.segments[order[next + 1]];
+    g.edges.Prefetch(g.points[s.i1].vd);
+    g.edges.Prefetch(g.points[s.i2].vd);
+  }
+}
+
 void InsertSegment(std::int32_t s) {
   Engine& g = Vd();
   // The orientation memory of the point-segment-segment construction starts

@@ -20,6 +20,11 @@ namespace zt::vd {
 // meets segments inserted near it in an earlier round.
 void BuildSegmentOrder();
 void InsertSegment(std::int32_t s);
+// In a presorted order, requests the records the start-node searches of the
+// next few insertions read first, a stage of the chain of loads (segment,
+// its end points, their regions' edges) per insertion ahead: they lie at
+// random places in large arrays. No effect on results.
+void PrefetchSegmentsAhead();
 // Splits every edge between a segment and one of its end points that passes
 // through that point (see SplitRegionAtEndPoints); returns how many it split.
 // An insertion splits its own new edges so, and later insertions only cut

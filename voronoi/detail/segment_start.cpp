@@ -167,15 +167,6 @@ double NextTolerance(double tol) {
   return tol * 10.0;
 }
 
-double ConflictValue(const SegmentInsertion& si, std::int32_t node, double tol) {
-  const Engine& g = Vd();
-  const NodeRecord& n = g.nodes[node];
-  const Point2d p{n.x, n.y};
-  const double lam = si.line.lambda(p);
-  const double dist = (lam >= -tol && lam <= si.line.len + tol) ? std::fabs(si.line.D(p)) : g.LARGE;
-  return dist - n.r;
-}
-
 bool FindStartNodes(SegmentInsertion& si) {
   Engine& g = Vd();
   si.start = StartAt(si, si.i1, si.i2);
