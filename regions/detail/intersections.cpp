@@ -71,8 +71,10 @@ int share_splits(BooleanEngine& e, const Edge& from, Edge& to, bool& added) {
 }
 
 int share_overlap_splits(BooleanEngine& e) {
-  // Two rounds carry a cut across a chain of three overlapping edges.
+  // Two rounds carry a cut across a chain of three overlapping edges; a
+  // round that adds nothing leaves nothing for the next.
   for (int round = 0; round < 2; ++round) {
+    bool any = false;
     for (std::int32_t i = 0; i < e.overlapCount; ++i) {
       Edge& a = *e.overlaps[i].a;
       Edge& b = *e.overlaps[i].b;
@@ -80,7 +82,9 @@ int share_overlap_splits(BooleanEngine& e) {
       if (share_splits(e, a, b, toB) != 0 || share_splits(e, b, a, toA) != 0) return -1;
       if (toA && settle_splits(e, a, e.eps) != 0) return -1;
       if (toB && settle_splits(e, b, e.eps) != 0) return -1;
+      any = any || toA || toB;
     }
+    if (!any) break;
   }
   return 0;
 }
@@ -140,9 +144,11 @@ Vertex* lone_corner(const Edge& first, const Edge& second, double eps) {
 }
 
 // Where v (an end of edge) lies along edge, computed as test_edge_pair
-// computes it from the routine's direction (so to the last bit).
+// computes it from the routine's direction (so to the last bit: at the
+// start, zero with the sign that 0 * ux + 0 * uy takes).
 double t_at_end(const Edge& edge, const Vertex* v) {
   const double dx = edge.end->x - edge.start->x, dy = edge.end->y - edge.start->y;
+  if (v == edge.start) return dx < 0.0 && dy < 0.0 ? -0.0 : 0.0;
   const double len = std::sqrt(dx * dx + dy * dy);
   const double ux = dx / len, uy = dy / len;
   return ((v->x - edge.start->x) * ux + (v->y - edge.start->y) * uy) / len;
