@@ -42,17 +42,15 @@ class ChunkPool {
   void reset() { count_ = 0; }
 
   // The next record, or null on storage failure (the count is then unchanged).
+  // Small enough to be inlined where records are taken in bulk; a record
+  // beyond the chunks already there takes the slow path.
   T* take() {
-    const std::int32_t chunk = count_ / kChunk;
-    if (chunk >= tableLength_ && !growTable()) return nullptr;
-    if (!table_[chunk]) {
-      if (!allocationAllowed()) return nullptr;
-      table_[chunk] = new (std::nothrow) T[static_cast<std::size_t>(kChunk)];
-      if (!table_[chunk]) return nullptr;
+    if (count_ < ready_) {
+      T* r = &table_[count_ / kChunk][count_ % kChunk];
+      ++count_;
+      return r;
     }
-    T* r = &table_[chunk][count_ % kChunk];
-    ++count_;
-    return r;
+    return takeFromNewChunk();
   }
 
   T& operator[](std::int32_t i) {
@@ -65,6 +63,21 @@ class ChunkPool {
   }
 
  private:
+  T* takeFromNewChunk() {
+    const std::int32_t chunk = count_ / kChunk;
+    if (chunk >= tableLength_ && !growTable()) return nullptr;
+    if (!table_[chunk]) {
+      if (!allocationAllowed()) return nullptr;
+      table_[chunk] = new (std::nothrow) T[static_cast<std::size_t>(kChunk)];
+      if (!table_[chunk]) return nullptr;
+    }
+    // Chunks are allocated in order, so every chunk up to this one exists.
+    ready_ = (chunk + 1) * kChunk;
+    T* r = &table_[chunk][count_ % kChunk];
+    ++count_;
+    return r;
+  }
+
   bool growTable() {
     const std::int32_t grown = tableLength_ == 0 ? kInitialTable : tableLength_ + kChunk;
     if (!allocationAllowed()) return false;
@@ -81,6 +94,7 @@ class ChunkPool {
   std::int32_t tableLength_ = 0;
   std::int32_t capacity_ = 0;
   std::int32_t count_ = 0;
+  std::int32_t ready_ = 0;  // records in the chunks allocated so far
   T** table_ = nullptr;
 };
 
