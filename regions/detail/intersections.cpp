@@ -274,6 +274,9 @@ int walk_self(BooleanEngine& e, const BoxTreeNode* n, std::int32_t owner) {
 
 }  // namespace
 
+// How many edges ahead of its settling an edge's first split is fetched.
+inline constexpr std::int32_t kSettlePrefetch = 8;
+
 int find_intersections(BooleanEngine& e) {
   e.probe.mode = 1;
   if (!e.a.root || !e.b.root) return -1;
@@ -282,7 +285,14 @@ int find_intersections(BooleanEngine& e) {
   int rc = walk(e, e.a.root, e.b.root, 0);
   if (rc == 0) rc = walk_self(e, e.a.root, e.a.owner);
   if (rc == 0) rc = walk_self(e, e.b.root, e.b.owner);
-  for (std::int32_t i = 0; rc == 0 && i < e.edges.count(); ++i) rc = settle_splits(e, e.edges[i], e.eps);
+  // The split records of an edge lie where the walk made them, apart from
+  // its neighbours': those of a few edges ahead are fetched meanwhile.
+  const std::int32_t edgeCount = e.edges.count();
+  for (std::int32_t i = 0; rc == 0 && i < edgeCount; ++i) {
+    if (i + kSettlePrefetch < edgeCount)
+      if (const SplitPoint* ahead = e.edges[i + kSettlePrefetch].splits) __builtin_prefetch(ahead);
+    rc = settle_splits(e, e.edges[i], e.eps);
+  }
   if (rc == 0 && e.overlapCount > 0) rc = share_overlap_splits(e);
   e.halves.reset();
   e.stars.reset();
