@@ -63,7 +63,7 @@ using EdgePool = ChunkPool<Edge>;
 using NodePool = ChunkPool<BoxTreeNode>;
 using HalfEdgePool = ChunkPool<HalfEdge>;
 using SplitPool = ChunkPool<SplitPoint>;
-using StarPool = ChunkPool<StarEntry, 10, 10>;
+using StarPool = GrowArray<StarEntry>;
 using VertexPool = ChunkPool<Vertex>;
 using ContourPool = ChunkPool<InputContour>;
 

@@ -7,6 +7,7 @@
 // sweep then reads the operand there by the even-odd rule, and a result
 // contour through it turns no direction.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <new>
 #include <initializer_list>
@@ -70,8 +71,10 @@ int share_splits(BooleanEngine& e, const Edge& from, Edge& to, bool& added) {
 }
 
 int share_overlap_splits(BooleanEngine& e) {
-  // Two rounds carry a cut across a chain of three overlapping edges.
+  // Two rounds carry a cut across a chain of three overlapping edges; a
+  // round that adds nothing leaves nothing for the next.
   for (int round = 0; round < 2; ++round) {
+    bool any = false;
     for (std::int32_t i = 0; i < e.overlapCount; ++i) {
       Edge& a = *e.overlaps[i].a;
       Edge& b = *e.overlaps[i].b;
@@ -79,7 +82,9 @@ int share_overlap_splits(BooleanEngine& e) {
       if (share_splits(e, a, b, toB) != 0 || share_splits(e, b, a, toA) != 0) return -1;
       if (toA && settle_splits(e, a, e.eps) != 0) return -1;
       if (toB && settle_splits(e, b, e.eps) != 0) return -1;
+      any = any || toA || toB;
     }
+    if (!any) break;
   }
   return 0;
 }
@@ -99,9 +104,72 @@ bool first_at_end(Edge& edge, const Vertex* v, bool exact) {
   return true;
 }
 
+// Edges sharing one end S, with each edge's other end within this span of
+// S on both axes: the rounding of the clearance test below and of the
+// intersection routine's distances then stays far below the tolerance.
+inline constexpr double kCornerSpan = 1.0;
+// ... and the other end of the second edge farther from the first edge's
+// line than this many tolerances (by the cross product over the first
+// edge's L1 length, which bounds its true length from above).
+inline constexpr double kCornerClearance = 2.0;
+
+// The end S two edges share when the intersection routine would return S
+// alone for them: where boundaries run along each other, a copy of an edge
+// meets its neighbours' copies at their corners, and those pairs are
+// settled here without the routine (debug builds compare). Null otherwise.
+// The routine finds more than S only when the second edge's other end lies
+// within the tolerance of the first edge's line (a collinear overlap, or
+// that end touching the first edge); with it clear of that line, S comes
+// back exactly, as it is an end of the first edge.
+Vertex* lone_corner(const Edge& first, const Edge& second, double eps) {
+  Vertex *s, *p, *q;
+  if (first.start == second.start) {
+    s = first.start, p = first.end, q = second.end;
+  } else if (first.start == second.end) {
+    s = first.start, p = first.end, q = second.start;
+  } else if (first.end == second.start) {
+    s = first.end, p = first.start, q = second.end;
+  } else if (first.end == second.end) {
+    s = first.end, p = first.start, q = second.start;
+  } else {
+    return nullptr;
+  }
+  const double px = p->x - s->x, py = p->y - s->y, qx = q->x - s->x, qy = q->y - s->y;
+  if (!(std::fabs(px) <= kCornerSpan && std::fabs(py) <= kCornerSpan && std::fabs(qx) <= kCornerSpan &&
+        std::fabs(qy) <= kCornerSpan))
+    return nullptr;
+  const double cross = px * qy - py * qx;
+  if (!(std::fabs(cross) > kCornerClearance * eps * (std::fabs(px) + std::fabs(py)))) return nullptr;
+  return s;
+}
+
+// Where v (an end of edge) lies along edge, computed as test_edge_pair
+// computes it from the routine's direction (so to the last bit: at the
+// start, zero with the sign that 0 * ux + 0 * uy takes).
+double t_at_end(const Edge& edge, const Vertex* v) {
+  const double dx = edge.end->x - edge.start->x, dy = edge.end->y - edge.start->y;
+  if (v == edge.start) return dx < 0.0 && dy < 0.0 ? -0.0 : 0.0;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  const double ux = dx / len, uy = dy / len;
+  return ((v->x - edge.start->x) * ux + (v->y - edge.start->y) * uy) / len;
+}
+
 int test_edge_pair(BooleanEngine& e, Edge& first, Edge& second) {
   IntersectionProbe& pr = e.probe;
   pr.retryReversed = 0;
+  if (Vertex* s = lone_corner(first, second, pr.eps)) {
+#ifndef NDEBUG
+    const Point2d p0{first.start->x, first.start->y}, p1{first.end->x, first.end->y};
+    const Point2d q0{second.start->x, second.start->y}, q1{second.end->x, second.end->y};
+    Point2d r1, r2;
+    SegmentDirection a, b;
+    assert(pr.intersect(p0, p1, q0, q1, r1, r2, a, b, pr.eps) == 1 && r1.x == s->x && r1.y == s->y);
+#endif
+    grid_share(*pr.grid, s);
+    if (first_at_end(first, s, true) && record_split(*pr.splits, first, t_at_end(first, s), s) != 0) return -1;
+    if (first_at_end(second, s, true) && record_split(*pr.splits, second, t_at_end(second, s), s) != 0) return -1;
+    return 0;
+  }
   pr.p0 = {first.start->x, first.start->y};
   pr.p1 = {first.end->x, first.end->y};
   pr.q0 = {second.start->x, second.start->y};
@@ -206,6 +274,9 @@ int walk_self(BooleanEngine& e, const BoxTreeNode* n, std::int32_t owner) {
 
 }  // namespace
 
+// How many edges ahead of its settling an edge's first split is fetched.
+inline constexpr std::int32_t kSettlePrefetch = 8;
+
 int find_intersections(BooleanEngine& e) {
   e.probe.mode = 1;
   if (!e.a.root || !e.b.root) return -1;
@@ -214,7 +285,14 @@ int find_intersections(BooleanEngine& e) {
   int rc = walk(e, e.a.root, e.b.root, 0);
   if (rc == 0) rc = walk_self(e, e.a.root, e.a.owner);
   if (rc == 0) rc = walk_self(e, e.b.root, e.b.owner);
-  for (std::int32_t i = 0; rc == 0 && i < e.edges.count(); ++i) rc = settle_splits(e, e.edges[i], e.eps);
+  // The split records of an edge lie where the walk made them, apart from
+  // its neighbours': those of a few edges ahead are fetched meanwhile.
+  const std::int32_t edgeCount = e.edges.count();
+  for (std::int32_t i = 0; rc == 0 && i < edgeCount; ++i) {
+    if (i + kSettlePrefetch < edgeCount)
+      if (const SplitPoint* ahead = e.edges[i + kSettlePrefetch].splits) __builtin_prefetch(ahead);
+    rc = settle_splits(e, e.edges[i], e.eps);
+  }
   if (rc == 0 && e.overlapCount > 0) rc = share_overlap_splits(e);
   e.halves.reset();
   e.stars.reset();

@@ -20,6 +20,9 @@ namespace zt::detail {
 
 // Below this many entries a sort range is finished by selection.
 inline constexpr std::int32_t kStarSortCutoff = 20;
+// A star entry takes the angle of one of this many entries before it that
+// has the same far end instead of computing it.
+inline constexpr std::int32_t kAngleReuseWindow = 3;
 // A plain star's far ends lie farther than this many tolerances above or
 // below the line of its vertex's ray (twice the tolerance the ray reads
 // ends within).
@@ -240,11 +243,22 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
     h->link = nullptr;
     StarEntry* s = pool.take();
     if (!s) return -1;
-    const Vertex* to = h->twin->origin;
-    const double dx = to->x - vertex->x, dy = to->y - vertex->y;
-    const double len = std::sqrt(dx * dx + dy * dy);
-    *s = StarEntry{0, 0, pseudo_angle(dx / len, dy / len), h, h->twin->origin, h->side < 0 ? -h->side : h->side,
-                   h->edge->open};
+    Vertex* to = h->twin->origin;
+    // Pieces along one another (both operands' copies, a contour's way
+    // there and back) reach the same far end; the list holds them a few
+    // entries apart, and their angle, from the same vector, is the same.
+    const std::int32_t at = pool.count() - 1;
+    double angle = 0.0;
+    std::int32_t k = at - 1;
+    while (k >= 0 && k >= at - kAngleReuseWindow && pool[k].to != to) --k;
+    if (k >= 0 && k >= at - kAngleReuseWindow) {
+      angle = pool[k].angle;
+    } else {
+      const double dx = to->x - vertex->x, dy = to->y - vertex->y;
+      const double len = std::sqrt(dx * dx + dy * dy);
+      angle = pseudo_angle(dx / len, dy / len);
+    }
+    *s = StarEntry{0, 0, angle, h, to, h->side < 0 ? -h->side : h->side, h->edge->open};
   }
   const std::int32_t n = pool.count();
   if (n == 0) return 0;

@@ -143,8 +143,16 @@ Vertex* grid_lookup(VertexGrid& g, double x, double y, std::int32_t owner) {
   const std::int64_t f0 = fine_index(x - g.eps, s), f1 = fine_index(x + g.eps, s);
   const std::int64_t q0 = fine_index(y - g.eps, s), q1 = fine_index(y + g.eps, s);
   Vertex* best = nullptr;
+  // The 1/1000 cells' scan decides between candidates only: a lone one (the
+  // usual case, as vertices are at least the tolerance apart) is taken
+  // without its rank, which costs divisions.
+  bool ranked = false;
   std::int64_t bestRank = 0;
   std::int64_t c0 = 0, r0 = 0, rows = 0;
+  // Position of a vertex's 1/1000 cell in the scan, column-major.
+  const auto rank_of = [&](const Vertex* v) {
+    return (grid_cell_index(v->x, g.originX, g.cell) - c0) * rows + (grid_cell_index(v->y, g.originY, g.cell) - r0);
+  };
   std::int32_t visited = 0;
   for (std::int64_t col = f0; col <= f1; ++col) {
     for (std::int64_t row = q0; row <= q1; ++row) {
@@ -152,14 +160,18 @@ Vertex* grid_lookup(VertexGrid& g, double x, double y, std::int32_t owner) {
         ++visited;
         if (!(std::fabs(x - v->x) < g.eps && std::fabs(y - v->y) < g.eps)) continue;
         if (!best) {
+          best = v;
+          continue;
+        }
+        if (!ranked) {
           c0 = grid_cell_index(x - g.eps, g.originX, g.cell);
           r0 = grid_cell_index(y - g.eps, g.originY, g.cell);
           rows = grid_cell_index(y + g.eps, g.originY, g.cell) - r0 + 1;
+          bestRank = rank_of(best);
+          ranked = true;
         }
-        // Position of the vertex's 1/1000 cell in the scan, column-major.
-        const std::int64_t rank = (grid_cell_index(v->x, g.originX, g.cell) - c0) * rows +
-                                  (grid_cell_index(v->y, g.originY, g.cell) - r0);
-        if (!best || rank < bestRank || (rank == bestRank && v->serial > best->serial)) {
+        const std::int64_t rank = rank_of(v);
+        if (rank < bestRank || (rank == bestRank && v->serial > best->serial)) {
           best = v;
           bestRank = rank;
         }
