@@ -23,6 +23,8 @@ namespace {
 // How many points ahead of a lookup its bucket, then its first vertex, are fetched.
 constexpr std::int32_t kBucketPrefetch = 8;
 constexpr std::int32_t kVertexPrefetch = 4;
+// Cache lines of the next contour's points fetched while one is read.
+constexpr std::int32_t kContourPrefetchLines = 4;
 
 // Box i is edge i's: treeBoxes has room for every edge the set can have.
 int append_edge(BooleanEngine& e, Vertex* from, Vertex* to, std::int32_t tag) {
@@ -195,32 +197,30 @@ BoxTreeNode* build_in_order(BooleanEngine& e, const TreeItem* items, std::int32_
   return node;
 }
 
-int build_tree(BooleanEngine& e, PolygonSet& set) {
-  std::int64_t leaves = 0;
-  for (std::int32_t ci = 0; ci < set.contours.count(); ++ci)
-    partition_leaves(e, set.contours[ci], [&](std::int32_t, std::int32_t) { ++leaves; });
-  if (!reserve_kept(e.treeItems, e.treeItemCapacity, 0, leaves)) return -1;
-  std::int32_t count = 0;
+// Appends contour c's leaves to the tree items (a small contour's as one
+// subtree over them); false when storage cannot be had.
+bool add_leaves(BooleanEngine& e, const InputContour& c, std::int32_t& count) {
+  const std::int32_t start = count;
   bool failed = false;
-  for (std::int32_t oi = 0; oi < set.contours.count() && !failed; ++oi) {
-    const std::int32_t start = count;
-    partition_leaves(e, set.contours[set.order[oi]], [&](std::int32_t first, std::int32_t end) {
-      BoxTreeNode* leaf = failed ? nullptr : build_leaf(e, first, end - 1);
-      if (!leaf) {
-        failed = true;
-        return;
-      }
-      e.treeItems[count++] = TreeItem{leaf->xmin, leaf->ymin, leaf->xmax, leaf->ymax, leaf};
-    });
-    if (failed || count - start < 2 || count - start > kContourItemLeaves) continue;
-    BoxTreeNode* sub = build_in_order(e, e.treeItems, start, count - 1);
-    if (!sub) return -1;
-    count = start;
-    e.treeItems[count++] = TreeItem{sub->xmin, sub->ymin, sub->xmax, sub->ymax, sub};
-  }
-  if (failed) return -1;
-  set.root = count > 0 ? build_upper(e, e.treeItems, 0, count - 1) : nullptr;
-  return set.root ? 0 : -1;
+  partition_leaves(e, c, [&](std::int32_t first, std::int32_t end) {
+    if (failed || !reserve_kept(e.treeItems, e.treeItemCapacity, count, std::int64_t{count} + 1)) {
+      failed = true;
+      return;
+    }
+    BoxTreeNode* leaf = build_leaf(e, first, end - 1);
+    if (!leaf) {
+      failed = true;
+      return;
+    }
+    e.treeItems[count++] = TreeItem{leaf->xmin, leaf->ymin, leaf->xmax, leaf->ymax, leaf};
+  });
+  if (failed) return false;
+  if (count - start < 2 || count - start > kContourItemLeaves) return true;
+  BoxTreeNode* sub = build_in_order(e, e.treeItems, start, count - 1);
+  if (!sub) return false;
+  count = start;
+  e.treeItems[count++] = TreeItem{sub->xmin, sub->ymin, sub->xmax, sub->ymax, sub};
+  return true;
 }
 
 // Runs: stretches of consecutive edges of one contour that the walk of
@@ -313,8 +313,23 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
   for (std::int32_t ci = 0; ci < set.contours.count(); ++ci) points += set.contours[ci].pointCount;
   if (!reserve_kept(e.treeBoxes, e.treeBoxCapacity, set.firstBox, set.firstBox + points)) return -1;
   if (!order_contours(e, set)) return -1;
-  for (std::int32_t oi = 0; oi < set.contours.count(); ++oi) {
+  // Each contour's runs and leaves are made while its edges are still in
+  // the cache, with the ends counted so far: a run may only pass vertices
+  // where at most two ends meet, so once a later contour brings a third end
+  // to a vertex made before it (contours touching), the runs and leaves are
+  // all made again when every end is counted.
+  std::int32_t items = 0;
+  bool touching = false;
+  const std::int32_t n = set.contours.count();
+  for (std::int32_t oi = 0; oi < n; ++oi) {
     InputContour& c = set.contours[set.order[oi]];
+    if (oi + 1 < n) {
+      // The next contour's first points, which lie elsewhere in the store.
+      const InputContour& next = set.contours[set.order[oi + 1]];
+      const char* from = reinterpret_cast<const char*>(contour_points(e, next));
+      for (std::int32_t line = 0; line < kContourPrefetchLines; ++line) __builtin_prefetch(from + 64 * line);
+    }
+    const std::int32_t madeBefore = e.grid.vertices ? e.grid.vertices->count() : 0;
     c.firstEdge = e.edges.count();
     Vertex* firstVertex = nullptr;
     Vertex* prev = nullptr;
@@ -350,16 +365,26 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
       for (std::int32_t k = c.firstEdge; k < c.endEdge; ++k) {
         for (Vertex* v : {e.edges[k].start, e.edges[k].end}) {
           std::int16_t& ends = v->ends[set.owner - 1];
-          if (ends < kManyEnds) ++ends;
+          if (ends < kManyEnds && ++ends == kManyEnds && v->serial < madeBefore) touching = true;
         }
       }
     }
+    if (touching) continue;
+    mark_runs(e, c, set.owner);
+    if (!add_leaves(e, c, items)) return -1;
   }
   set.lastBox = e.edges.count() - 1;
   if (set.lastBox < set.firstBox) return -1;
-  // Every end is counted now, so runs can stop where contours touch.
-  for (std::int32_t ci = 0; ci < set.contours.count(); ++ci) mark_runs(e, set.contours[ci], set.owner);
-  return build_tree(e, set);
+  if (touching) {
+    items = 0;
+    for (std::int32_t oi = 0; oi < n; ++oi) {
+      const InputContour& c = set.contours[set.order[oi]];
+      mark_runs(e, c, set.owner);
+      if (!add_leaves(e, c, items)) return -1;
+    }
+  }
+  set.root = items > 0 ? build_upper(e, e.treeItems, 0, items - 1) : nullptr;
+  return set.root ? 0 : -1;
 }
 
 }  // namespace zt::detail
