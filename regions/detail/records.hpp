@@ -90,6 +90,10 @@ struct HalfEdge {
   std::int32_t side = 0;  // +owner along its contour, -owner against it
   std::int32_t keep = kUndecided;
   std::int32_t emitted = -1;
+  // Both operands' inside statuses on the half-edge's right (bit 0 A, bit 1
+  // B), set by the sweep at its far end when that star is plain
+  // (stars.cpp), else -1.
+  std::int32_t rightStates = -1;
   Vertex* origin = nullptr;
   HalfEdge* twin = nullptr;
   HalfEdge* nextOut = nullptr;
