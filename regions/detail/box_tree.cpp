@@ -23,6 +23,8 @@ namespace {
 // How many points ahead of a lookup its bucket, then its first vertex, are fetched.
 constexpr std::int32_t kBucketPrefetch = 8;
 constexpr std::int32_t kVertexPrefetch = 4;
+// Cache lines of the next contour's points fetched while one is read.
+constexpr std::int32_t kContourPrefetchLines = 4;
 
 // Box i is edge i's: treeBoxes has room for every edge the set can have.
 int append_edge(BooleanEngine& e, Vertex* from, Vertex* to, std::int32_t tag) {
@@ -174,26 +176,51 @@ void partition_leaves(const BooleanEngine& e, const InputContour& c, F&& leaf) {
   if (shared >= 0) leaf(shared, c.endEdge);
 }
 
-int build_tree(BooleanEngine& e, PolygonSet& set) {
-  std::int64_t leaves = 0;
-  for (std::int32_t ci = 0; ci < set.contours.count(); ++ci)
-    partition_leaves(e, set.contours[ci], [&](std::int32_t, std::int32_t) { ++leaves; });
-  if (!reserve_kept(e.treeItems, e.treeItemCapacity, 0, leaves)) return -1;
-  std::int32_t count = 0;
+// A contour of at most this many leaves becomes one subtree over them in
+// contour order (a small contour is compact), and the levels above are
+// split over whole contours: far fewer items to select among.
+constexpr std::int32_t kContourItemLeaves = 8;
+
+// The node over items[lo..hi] split in the middle of their order.
+BoxTreeNode* build_in_order(BooleanEngine& e, const TreeItem* items, std::int32_t lo, std::int32_t hi) {
+  if (lo == hi) return items[lo].node;
+  BoxTreeNode* node = e.nodes.take();
+  if (!node) return nullptr;
+  const std::int32_t m = lo + (hi - lo) / 2;
+  BoxTreeNode* low = build_in_order(e, items, lo, m);
+  if (!low) return nullptr;
+  BoxTreeNode* high = build_in_order(e, items, m + 1, hi);
+  if (!high) return nullptr;
+  *node = BoxTreeNode{std::min(low->xmin, high->xmin), std::min(low->ymin, high->ymin),
+                      std::max(low->xmax, high->xmax), std::max(low->ymax, high->ymax), low, high, 0, -1,
+                      low->run == high->run ? low->run : -1};
+  return node;
+}
+
+// Appends contour c's leaves to the tree items (a small contour's as one
+// subtree over them); false when storage cannot be had.
+bool add_leaves(BooleanEngine& e, const InputContour& c, std::int32_t& count) {
+  const std::int32_t start = count;
   bool failed = false;
-  for (std::int32_t ci = 0; ci < set.contours.count() && !failed; ++ci) {
-    partition_leaves(e, set.contours[ci], [&](std::int32_t first, std::int32_t end) {
-      BoxTreeNode* leaf = failed ? nullptr : build_leaf(e, first, end - 1);
-      if (!leaf) {
-        failed = true;
-        return;
-      }
-      e.treeItems[count++] = TreeItem{leaf->xmin, leaf->ymin, leaf->xmax, leaf->ymax, leaf};
-    });
-  }
-  if (failed) return -1;
-  set.root = count > 0 ? build_upper(e, e.treeItems, 0, count - 1) : nullptr;
-  return set.root ? 0 : -1;
+  partition_leaves(e, c, [&](std::int32_t first, std::int32_t end) {
+    if (failed || !reserve_kept(e.treeItems, e.treeItemCapacity, count, std::int64_t{count} + 1)) {
+      failed = true;
+      return;
+    }
+    BoxTreeNode* leaf = build_leaf(e, first, end - 1);
+    if (!leaf) {
+      failed = true;
+      return;
+    }
+    e.treeItems[count++] = TreeItem{leaf->xmin, leaf->ymin, leaf->xmax, leaf->ymax, leaf};
+  });
+  if (failed) return false;
+  if (count - start < 2 || count - start > kContourItemLeaves) return true;
+  BoxTreeNode* sub = build_in_order(e, e.treeItems, start, count - 1);
+  if (!sub) return false;
+  count = start;
+  e.treeItems[count++] = TreeItem{sub->xmin, sub->ymin, sub->xmax, sub->ymax, sub};
+  return true;
 }
 
 // Runs: stretches of consecutive edges of one contour that the walk of
@@ -235,6 +262,44 @@ void mark_runs(BooleanEngine& e, const InputContour& c, std::int32_t owner) {
   }
 }
 
+// Puts keys[lo..hi] in k-d order: split at the median of their middles along
+// the longer side of the middles' extent, each half in k-d order.
+void order_keys(ContourKey* keys, std::int32_t lo, std::int32_t hi) {
+  while (hi - lo >= 2) {
+    double xmin = keys[lo].x, xmax = xmin, ymin = keys[lo].y, ymax = ymin;
+    for (std::int32_t i = lo + 1; i <= hi; ++i) {
+      xmin = std::min(xmin, keys[i].x), xmax = std::max(xmax, keys[i].x);
+      ymin = std::min(ymin, keys[i].y), ymax = std::max(ymax, keys[i].y);
+    }
+    const std::int32_t m = lo + (hi - lo) / 2;
+    if (xmax - xmin >= ymax - ymin) {
+      std::nth_element(keys + lo, keys + m, keys + hi + 1, [](const ContourKey& a, const ContourKey& b) { return a.x < b.x; });
+    } else {
+      std::nth_element(keys + lo, keys + m, keys + hi + 1, [](const ContourKey& a, const ContourKey& b) { return a.y < b.y; });
+    }
+    order_keys(keys, lo, m);
+    lo = m + 1;
+  }
+}
+
+// The set's order: its contours' edges are made in k-d order of their
+// middles, so that what lies close in the plane lies close in memory for
+// every later stage (the walks, the sweeps, the chaining), whatever order
+// the contours came in.
+bool order_contours(BooleanEngine& e, PolygonSet& set) {
+  const std::int32_t n = set.contours.count();
+  if (!reserve_kept(set.order, set.orderCapacity, 0, n)) return false;
+  if (n < 3) {
+    for (std::int32_t i = 0; i < n; ++i) set.order[i] = i;
+    return true;
+  }
+  if (!reserve_kept(e.contourKeys, e.contourKeyCapacity, 0, n)) return false;
+  for (std::int32_t i = 0; i < n; ++i) e.contourKeys[i] = ContourKey{set.contours[i].midX, set.contours[i].midY, i};
+  order_keys(e.contourKeys, 0, n - 1);
+  for (std::int32_t i = 0; i < n; ++i) set.order[i] = e.contourKeys[i].index;
+  return true;
+}
+
 }  // namespace
 
 std::int64_t select_median(TreeItem* items, std::int32_t lo, std::int32_t hi, std::int32_t m, bool byX) {
@@ -247,8 +312,24 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
   std::int64_t points = 0;
   for (std::int32_t ci = 0; ci < set.contours.count(); ++ci) points += set.contours[ci].pointCount;
   if (!reserve_kept(e.treeBoxes, e.treeBoxCapacity, set.firstBox, set.firstBox + points)) return -1;
-  for (std::int32_t ci = 0; ci < set.contours.count(); ++ci) {
-    InputContour& c = set.contours[ci];
+  if (!order_contours(e, set)) return -1;
+  // Each contour's runs and leaves are made while its edges are still in
+  // the cache, with the ends counted so far: a run may only pass vertices
+  // where at most two ends meet, so once a later contour brings a third end
+  // to a vertex made before it (contours touching), the runs and leaves are
+  // all made again when every end is counted.
+  std::int32_t items = 0;
+  bool touching = false;
+  const std::int32_t n = set.contours.count();
+  for (std::int32_t oi = 0; oi < n; ++oi) {
+    InputContour& c = set.contours[set.order[oi]];
+    if (oi + 1 < n) {
+      // The next contour's first points, which lie elsewhere in the store.
+      const InputContour& next = set.contours[set.order[oi + 1]];
+      const char* from = reinterpret_cast<const char*>(contour_points(e, next));
+      for (std::int32_t line = 0; line < kContourPrefetchLines; ++line) __builtin_prefetch(from + 64 * line);
+    }
+    const std::int32_t madeBefore = e.grid.vertices ? e.grid.vertices->count() : 0;
     c.firstEdge = e.edges.count();
     Vertex* firstVertex = nullptr;
     Vertex* prev = nullptr;
@@ -284,16 +365,26 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
       for (std::int32_t k = c.firstEdge; k < c.endEdge; ++k) {
         for (Vertex* v : {e.edges[k].start, e.edges[k].end}) {
           std::int16_t& ends = v->ends[set.owner - 1];
-          if (ends < kManyEnds) ++ends;
+          if (ends < kManyEnds && ++ends == kManyEnds && v->serial < madeBefore) touching = true;
         }
       }
     }
+    if (touching) continue;
+    mark_runs(e, c, set.owner);
+    if (!add_leaves(e, c, items)) return -1;
   }
   set.lastBox = e.edges.count() - 1;
   if (set.lastBox < set.firstBox) return -1;
-  // Every end is counted now, so runs can stop where contours touch.
-  for (std::int32_t ci = 0; ci < set.contours.count(); ++ci) mark_runs(e, set.contours[ci], set.owner);
-  return build_tree(e, set);
+  if (touching) {
+    items = 0;
+    for (std::int32_t oi = 0; oi < n; ++oi) {
+      const InputContour& c = set.contours[set.order[oi]];
+      mark_runs(e, c, set.owner);
+      if (!add_leaves(e, c, items)) return -1;
+    }
+  }
+  set.root = items > 0 ? build_upper(e, e.treeItems, 0, items - 1) : nullptr;
+  return set.root ? 0 : -1;
 }
 
 }  // namespace zt::detail

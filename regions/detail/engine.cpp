@@ -25,6 +25,7 @@ BooleanEngine::~BooleanEngine() {
   delete[] grid.buckets;
   delete[] treeBoxes;
   delete[] treeItems;
+  delete[] contourKeys;
   delete[] splitScratch;
   delete[] pointScratch;
   delete[] pending;

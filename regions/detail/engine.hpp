@@ -145,11 +145,19 @@ struct RayRows {
 struct PolygonSet {
   std::int32_t owner = 0;
   ContourPool contours;
+  // The contours' indexes in the order their edges were made (box_tree.cpp):
+  // near one another in the plane, near one another in memory.
+  std::int32_t* order = nullptr;
+  std::int32_t orderCapacity = 0;
   BoxTreeNode* root = nullptr;
   std::int32_t firstBox = 0;
   std::int32_t lastBox = -1;
   bool cancelled = false;  // some contour of it bounded nothing and was dropped
   RayRows rows;
+  PolygonSet() = default;
+  PolygonSet(const PolygonSet&) = delete;
+  PolygonSet& operator=(const PolygonSet&) = delete;
+  ~PolygonSet() { delete[] order; }
 };
 
 struct BooleanEngine {
@@ -173,6 +181,9 @@ struct BooleanEngine {
   // The leaves of the tree being built, while the levels above them are split.
   TreeItem* treeItems = nullptr;
   std::int32_t treeItemCapacity = 0;
+  // The middles of a set's contours while their order is found.
+  ContourKey* contourKeys = nullptr;
+  std::int32_t contourKeyCapacity = 0;
   // The crossings found on one edge while its split list is settled.
   SplitCandidate* splitScratch = nullptr;
   std::int32_t splitScratchCapacity = 0;

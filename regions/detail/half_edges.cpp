@@ -62,8 +62,10 @@ int make_pair(BooleanEngine& e, ContourCursor& cur, Vertex* u, Vertex* v, Edge* 
 }  // namespace
 
 int build_half_edges(BooleanEngine& e, PolygonSet& set) {
-  for (std::int32_t ci = 0; ci < set.contours.count(); ++ci) {
-    InputContour& c = set.contours[ci];
+  // In the order the edges were made, so that the half-edges lie in memory
+  // as the edges do.
+  for (std::int32_t oi = 0; oi < set.contours.count(); ++oi) {
+    InputContour& c = set.contours[set.order[oi]];
     if (!contour_has_splits(e, c)) continue;
     ContourCursor cur;
     for (std::int32_t k = c.firstEdge; k < c.endEdge; ++k) {

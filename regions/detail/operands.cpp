@@ -224,6 +224,13 @@ int read_operand(BooleanEngine& e, PolygonSet& set, const TaggedPointList& list,
     if (!c) return -1;
     *c = InputContour{};
     c->closed = closed ? 1 : 0;
+    double xmin = pts[0].x, xmax = xmin, ymin = pts[0].y, ymax = ymin;
+    for (std::int32_t k = 1; k < kept; ++k) {
+      xmin = std::min(xmin, pts[k].x), xmax = std::max(xmax, pts[k].x);
+      ymin = std::min(ymin, pts[k].y), ymax = std::max(ymax, pts[k].y);
+    }
+    c->midX = 0.5 * (xmin + xmax);
+    c->midY = 0.5 * (ymin + ymax);
     if (!contour_store(e, *c, pts, kept)) return -1;
   }
   // An operand made only of parts that bound nothing is an empty region.

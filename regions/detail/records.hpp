@@ -74,6 +74,12 @@ struct TreeItem {
   BoxTreeNode* node = nullptr;
 };
 
+// A contour's middle while the contours are put in order.
+struct ContourKey {
+  double x = 0.0, y = 0.0;
+  std::int32_t index = 0;
+};
+
 struct SplitPoint {
   double t = 0.0;
   Vertex* vertex = nullptr;
@@ -121,6 +127,8 @@ struct InputContour {
   // The contour's points as read, contiguous in the engine's point store.
   std::int32_t firstPoint = 0;
   std::int32_t pointCount = 0;
+  // The middle of its points' extent (normalised).
+  double midX = 0.0, midY = 0.0;
   HalfEdge* firstHalf = nullptr;
   HalfEdge* lastHalf = nullptr;
 };
