@@ -137,6 +137,7 @@ std::int32_t assemble_at_once(ZoneBuilderState& state, ScratchFile& zones, std::
     return 0;
   };
   TaggedPointList A(0, kListGrowth);
+  UnitedGroups united;
   std::int32_t recorded = 0;      // levels written to temp2: jobs[0..recorded)
   std::int32_t lastWithZones = -1;  // the job whose output the levels after it repeat
   std::vector<std::int32_t> source(static_cast<std::size_t>(total), -1);
@@ -170,7 +171,7 @@ std::int32_t assemble_at_once(ZoneBuilderState& state, ScratchFile& zones, std::
     if (job.hasPoints) {
       if (job.grew.valid()) job.grew.wait();
       TaggedPointList& grown = job.pregrown ? job.pregrown->points : job.grown;
-      if (job.grewStatus != 0 || unite_level_zones(A, grown) != 0) return -1;
+      if (job.grewStatus != 0 || unite_level_zones(A, grown, &united) != 0) return -1;
       job.grown.Free();
       job.pregrown.reset();
       append_all(A, job.carried);
@@ -215,17 +216,8 @@ std::int32_t grow_level_zones(const Point2f* points, std::int32_t n, TaggedPoint
   return 0;
 }
 
-std::int32_t unite_level_zones(TaggedPointList& A, TaggedPointList& C) {
-  if (A.count() > 0) {
-    // Zones that grew into nothing leave the carried union as it is.
-    if (C.count() > 0) {
-      if (rg_boolean(A, C, "u", &C) != 0) return -1;
-      simplify_polylines(C, A, kUnionTolerance);
-    }
-  } else {
-    append_all(C, A);
-  }
-  return 0;
+std::int32_t unite_level_zones(TaggedPointList& A, TaggedPointList& C, UnitedGroups* united) {
+  return unite_carried(A, C, united);
 }
 
 std::int32_t shrink_level_zones(TaggedPointList& B, TaggedPointList& C, std::vector<Point2f>& out) {
@@ -241,9 +233,10 @@ std::int32_t shrink_level_zones(TaggedPointList& B, TaggedPointList& C, std::vec
 }
 
 std::int32_t merge_level_zones(TaggedPointList& A, TaggedPointList& B, TaggedPointList& C,
-                               const Point2f* points, std::int32_t n, std::vector<Point2f>& out) {
+                               const Point2f* points, std::int32_t n, std::vector<Point2f>& out,
+                               UnitedGroups* united) {
   out.clear();
-  if (grow_level_zones(points, n, B, C) != 0 || unite_level_zones(A, C) != 0) return -1;
+  if (grow_level_zones(points, n, B, C) != 0 || unite_level_zones(A, C, united) != 0) return -1;
   C.Clear();
   append_all(A, C);
   return shrink_level_zones(B, C, out);
@@ -280,6 +273,7 @@ std::int32_t assemble_zones(std::vector<Point2f>& points) {
     return finish_assembly(state, zones);
   }
   TaggedPointList A(0, kListGrowth), B(0, kListGrowth), C(0, kListGrowth);
+  UnitedGroups united;
   std::vector<Point2f> output;
   output.reserve(kLevelOutputCapacity);
   for (std::int32_t k = L, done = 1; k >= 0; --k, ++done) {
@@ -290,7 +284,7 @@ std::int32_t assemble_zones(std::vector<Point2f>& points) {
       if (read_points(state.levelFile, points.data(), n, std::int64_t{range.first} - 1) != 0) {
         return -1;
       }
-      if (merge_level_zones(A, B, C, points.data(), n, output) != 0) return -1;
+      if (merge_level_zones(A, B, C, points.data(), n, output, &united) != 0) return -1;
     }
     if (record_level(state, zones, output, written, range.z) != 0) return -1;
     progress(total, done);
