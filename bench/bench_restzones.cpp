@@ -12,10 +12,14 @@
 // points a level (a cavity and a boss, both rounded rectangles with finely
 // sampled fillets) and about 4,000 rest-material points a level in corner
 // crescents, wall strips and floor blobs; the peer is the tuned Clipper
-// pipeline (bench/tuned_clipper.hpp). Each round runs the program on one
-// thread, on every hardware thread, and the peer, in turn; the ratios are the
-// medians of the ratios within rounds (the figure to quote on a shared
-// machine).
+// pipeline (bench/tuned_clipper.hpp). Each of 7 rounds (ZT_MOLD_ROUNDS sets
+// another count) runs the program on one thread, on every hardware thread,
+// and the peer, back to back, in an order turning from round to round. Every
+// time, processor time and ratio field is the median over the rounds (a
+// ratio: the median of the ratios within rounds, the figure to quote on a
+// shared machine); ratio_all_threads_min/_max give the spread,
+// thread_speedup one thread's time over every thread's, and the _MiB fields
+// the largest peak of any round.
 //
 // BM_MoldTopBesidePlainClipper: the mold's first four levels, the program on
 // one thread beside the plain Clipper pipeline (which takes many minutes on
@@ -39,6 +43,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -387,52 +392,97 @@ void BM_RestzonesBesideClipper(benchmark::State& state) {
 }
 BENCHMARK(BM_RestzonesBesideClipper)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// Rounds of the mold benchmark (each runs all three sides).
-constexpr int kMoldRounds = 3;
+// Rounds of the mold benchmark (each runs all three sides); the environment
+// variable ZT_MOLD_ROUNDS sets another count (at least 1).
+constexpr int kMoldRounds = 7;
 
+int mold_rounds() {
+  const char* text = std::getenv("ZT_MOLD_ROUNDS");
+  const int n = text ? std::atoi(text) : 0;
+  return n >= 1 ? n : kMoldRounds;
+}
+
+// The middle of the sorted values (the upper middle of an even count).
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
 }
+double lowest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double highest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
+// A single run varies by a third on a machine others load: every figure
+// below is the median over the rounds (a ratio: the median of the ratios
+// within rounds, each round running the three sides back to back, their
+// order turning from round to round so that no side always runs first).
 void BM_MoldBesideTunedClipper(benchmark::State& state) {
   const std::filesystem::path dir = prepare_case("bench_mold", make_mold());
   const std::string program = std::string(ZT_BINARY_DIR) + "/driver/restzones";
-  std::vector<double> oneRatio, allRatio, one, all, tuned, oneCpuRatio, allCpuRatio;
-  ChildRun a, b, c;
+  const int rounds = mold_rounds();
+  struct Side {
+    std::vector<double> seconds, cpu, peak;
+    ChildRun last;
+    void add(const ChildRun& r) {
+      seconds.push_back(r.seconds), cpu.push_back(r.cpuSeconds), peak.push_back(r.peakMiB);
+      last = r;
+    }
+  } one, all, tuned;
+  std::vector<double> oneRatio, allRatio, oneCpuRatio, allCpuRatio, speedup;
+  bool ok = true;
   for (auto _ : state) {
-    for (int round = 0; round < kMoldRounds; ++round) {
-      setenv("RESTZONES_THREADS", "1", 1);
-      a = spawn({program}, dir.string(), (dir / "console1.txt").string());
-      unsetenv("RESTZONES_THREADS");
-      b = spawn({program}, dir.string(), (dir / "console.txt").string());
-      c = spawn({g_self, "--reference", dir.string(), "tuned"}, dir.string(), (dir / "reference.txt").string());
-      if (!a.ok || !b.ok || !c.ok) break;
-      one.push_back(a.seconds), all.push_back(b.seconds), tuned.push_back(c.seconds);
+    for (int round = 0; round < rounds && ok; ++round) {
+      ChildRun a, b, c;
+      for (int k = 0; k < 3; ++k) {
+        switch ((round + k) % 3) {
+          case 0:
+            setenv("RESTZONES_THREADS", "1", 1);
+            a = spawn({program}, dir.string(), (dir / "console1.txt").string());
+            unsetenv("RESTZONES_THREADS");
+            break;
+          case 1:
+            b = spawn({program}, dir.string(), (dir / "console.txt").string());
+            break;
+          default:
+            c = spawn({g_self, "--reference", dir.string(), "tuned"}, dir.string(),
+                      (dir / "reference.txt").string());
+        }
+      }
+      if (!a.ok) state.SkipWithError("restzones failed on one thread");
+      if (!b.ok) state.SkipWithError("restzones failed on every thread");
+      if (!c.ok) state.SkipWithError("tuned reference failed");
+      ok = a.ok && b.ok && c.ok;
+      if (!ok) break;
+      one.add(a), all.add(b), tuned.add(c);
       oneRatio.push_back(a.seconds / c.seconds), allRatio.push_back(b.seconds / c.seconds);
       oneCpuRatio.push_back(a.cpuSeconds / c.cpuSeconds), allCpuRatio.push_back(b.cpuSeconds / c.cpuSeconds);
+      speedup.push_back(a.seconds / b.seconds);
     }
-    state.SetIterationTime(median(all));
+    state.SetIterationTime(ok ? median(all.seconds) : 1.0);
   }
-  if (!a.ok || !b.ok) state.SkipWithError("restzones failed");
-  if (!c.ok) state.SkipWithError("tuned reference failed");
-  state.counters["one_thread_s"] = median(one);
-  state.counters["all_threads_s"] = median(all);
-  state.counters["tuned_s"] = median(tuned);
+  if (!ok) return;
+  state.counters["rounds"] = static_cast<double>(oneRatio.size());
+  state.counters["one_thread_s"] = median(one.seconds);
+  state.counters["all_threads_s"] = median(all.seconds);
+  state.counters["tuned_s"] = median(tuned.seconds);
   state.counters["ratio_one_thread"] = median(oneRatio);
   state.counters["ratio_all_threads"] = median(allRatio);
+  // The spread of the all-threads ratio over the rounds: a wide one says the
+  // machine was loaded (its wall times stretch first).
+  state.counters["ratio_all_threads_min"] = lowest(allRatio);
+  state.counters["ratio_all_threads_max"] = highest(allRatio);
+  // One thread's wall time over every thread's, within rounds.
+  state.counters["thread_speedup"] = median(speedup);
   // Processor time ratios: on a machine others load, wall times say more
   // about the load than about the sides (the one-thread ratio is the figure
   // to quote there; every thread's CPU time also counts their overlap).
   state.counters["cpu_ratio_one_thread"] = median(oneCpuRatio);
   state.counters["cpu_ratio_all_threads"] = median(allCpuRatio);
-  // CPU seconds of the last round: on a loaded machine wall times stretch.
-  state.counters["one_thread_cpu_s"] = a.cpuSeconds;
-  state.counters["all_threads_cpu_s"] = b.cpuSeconds;
-  state.counters["tuned_cpu_s"] = c.cpuSeconds;
-  state.counters["one_thread_MiB"] = a.peakMiB;
-  state.counters["all_threads_MiB"] = b.peakMiB;
-  state.counters["tuned_MiB"] = c.peakMiB;
+  state.counters["one_thread_cpu_s"] = median(one.cpu);
+  state.counters["all_threads_cpu_s"] = median(all.cpu);
+  state.counters["tuned_cpu_s"] = median(tuned.cpu);
+  // Peak memory does not depend on the load: the largest over the rounds.
+  state.counters["one_thread_MiB"] = highest(one.peak);
+  state.counters["all_threads_MiB"] = highest(all.peak);
+  state.counters["tuned_MiB"] = highest(tuned.peak);
   std::vector<std::vector<RefPoly>> ours;
   for (auto& level : read_levels((dir / "stock2.bin").string())) ours.push_back(std::move(level.second));
   // Both sides' zone areas agree to a fraction of a percent when both are sound.

@@ -1,7 +1,9 @@
 // Level scanning, lookup and reading.
 #include "driver/level_tables.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "driver/logical_units.hpp"
@@ -10,26 +12,36 @@
 
 namespace zt {
 
+namespace {
+
+// Records taken from the unit at once.
+constexpr std::size_t kRecordRun = 256;
+
+}  // namespace
+
 void scan_levels(const std::int32_t& unit, LevelTable& table) {
   table.clear();
   float previous = kSeparatorValue;
-  float x = 0, y = 0, z = 0;
   std::int32_t record = record_position(unit) - 1;
-  while (read_record_xyz(unit, x, y, z)) {
-    if (record == std::numeric_limits<std::int32_t>::max()) {
-      record_stop({RecordFault::kDamaged, unit_path(unit), static_cast<std::int64_t>(record) + 1,
-                   "more records than a level table can number"});
+  PointXyz run[kRecordRun];
+  while (const std::size_t got = read_records_xyz(unit, run, kRecordRun)) {
+    for (std::size_t i = 0; i < got; ++i) {
+      if (record == std::numeric_limits<std::int32_t>::max()) {
+        record_stop({RecordFault::kDamaged, unit_path(unit), static_cast<std::int64_t>(record) + 1,
+                     "more records than a level table can number"});
+      }
+      ++record;
+      const PointXyz& p = run[i];
+      if (p.x > kDriverSeparatorX) continue;
+      // The first point record always opens a level, even at z = 99999: the
+      // starting value of `previous` must not swallow it.
+      if (table.z.empty() || std::fabs(p.z - previous) > kLevelTolerance) {
+        table.z.push_back(p.z);
+        table.range.push_back({record, record});
+        previous = p.z;
+      }
+      table.range.back().last = record;
     }
-    ++record;
-    if (x > kDriverSeparatorX) continue;
-    // The first point record always opens a level, even at z = 99999: the
-    // starting value of `previous` must not swallow it.
-    if (table.z.empty() || std::fabs(z - previous) > kLevelTolerance) {
-      table.z.push_back(z);
-      table.range.push_back({record, record});
-      previous = z;
-    }
-    table.range.back().last = record;
   }
 }
 
@@ -51,14 +63,19 @@ bool read_level_points(const std::int32_t& unit, const std::int32_t& first, cons
   fault = {};
   if (first < 1 || last < first) return true;
   if (record_position(unit) > first && !rewind_unit(unit, fault)) return false;
-  float x = 0, y = 0, z = 0;
-  while (record_position(unit) < first) {
-    if (!read_record_xyz(unit, x, y, z, fault)) return fault.fault == RecordFault::kNone;
+  PointXyz run[kRecordRun];
+  // Runs never reach past `last`, so the unit stops where one record at a
+  // time would have stopped.
+  for (std::int64_t skip = first - static_cast<std::int64_t>(record_position(unit)); skip > 0;) {
+    const std::size_t got = read_records_xyz(unit, run, static_cast<std::size_t>(std::min<std::int64_t>(skip, kRecordRun)), fault);
+    if (got == 0) return fault.fault == RecordFault::kNone;
+    skip -= static_cast<std::int64_t>(got);
   }
-  const std::int64_t n = static_cast<std::int64_t>(last) - first + 1;
-  for (std::int64_t i = 0; i < n; ++i) {
-    if (!read_record_xyz(unit, x, y, z, fault)) return fault.fault == RecordFault::kNone;
-    points.push_back({x, y});
+  for (std::int64_t n = static_cast<std::int64_t>(last) - first + 1; n > 0;) {
+    const std::size_t got = read_records_xyz(unit, run, static_cast<std::size_t>(std::min<std::int64_t>(n, kRecordRun)), fault);
+    if (got == 0) return fault.fault == RecordFault::kNone;
+    for (std::size_t i = 0; i < got; ++i) points.push_back({run[i].x, run[i].y});
+    n -= static_cast<std::int64_t>(got);
   }
   return true;
 }

@@ -171,6 +171,29 @@ bool read_record_xyz(const std::int32_t& unit, float& x, float& y, float& z) {
   return read_xyz(unit, x, y, z, [](const RecordFaultInfo& info) { record_stop(info); });
 }
 
+namespace {
+
+template <typename Faulted>
+std::size_t read_xyz_run(std::int32_t unit, PointXyz* out, std::size_t max, Faulted faulted) {
+  if (max == 0) return 0;
+  const std::size_t taken = reader_unit(unit).in.read_xyz_in_place(out, max);
+  if (taken > 0) return taken;
+  // A record the run cannot take: the end, a fault, or one read by parts.
+  PointXyz& p = out[0];
+  return read_xyz(unit, p.x, p.y, p.z, faulted) ? 1 : 0;
+}
+
+}  // namespace
+
+std::size_t read_records_xyz(const std::int32_t& unit, PointXyz* out, std::size_t max) {
+  return read_xyz_run(unit, out, max, [](const RecordFaultInfo& info) { record_stop(info); });
+}
+
+std::size_t read_records_xyz(const std::int32_t& unit, PointXyz* out, std::size_t max, RecordFaultInfo& fault) {
+  fault.fault = RecordFault::kNone;
+  return read_xyz_run(unit, out, max, [&fault](const RecordFaultInfo& info) { fault = info; });
+}
+
 std::int32_t record_position(const std::int32_t& unit) {
   const std::int64_t next = reader_unit(unit).in.next_record();
   // Record numbers are 32-bit throughout the driver; a longer file is refused

@@ -7,6 +7,7 @@
 // ever see data or the end of the file. Process-wide, single-threaded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,8 @@
 namespace zt {
 
 inline constexpr std::int32_t kFirstUnit = 3;
+
+struct PointXyz;  // driver/record_stream.hpp
 
 // The first unit number, from 3 up, with no file attached.
 std::int32_t free_unit();
@@ -34,6 +37,13 @@ bool read_record_xyz(const std::int32_t& unit, float& x, float& y, float& z);
 // read_record_xyz that hands a fault to the caller instead of stopping:
 // false with `fault` set (kNone at the end of the file).
 bool read_record_xyz(const std::int32_t& unit, float& x, float& y, float& z, RecordFaultInfo& fault);
+// Up to `max` (at least 1) next records' x, y, z into `out` as read_record_xyz
+// reads them one by one, the run lying whole in the read buffer taken at
+// once; 0 at the end of the file. Stops, or hands the fault back (0 with
+// `fault` set; kNone at the end), at the same record and with the same
+// fault as read_record_xyz, after the records before it were returned.
+std::size_t read_records_xyz(const std::int32_t& unit, PointXyz* out, std::size_t max);
+std::size_t read_records_xyz(const std::int32_t& unit, PointXyz* out, std::size_t max, RecordFaultInfo& fault);
 // Number (from 1) of the record the next read returns.
 std::int32_t record_position(const std::int32_t& unit);
 // Back to the first record.

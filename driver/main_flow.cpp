@@ -18,6 +18,7 @@
 #include "runtime/error_report.hpp"
 #include "runtime/path_expansion.hpp"
 #include "runtime/progress.hpp"
+#include "runtime/timeline.hpp"
 #include "zone/entry_points.hpp"
 
 namespace zt {
@@ -70,6 +71,7 @@ bool exists(const Name& name) {
 
 // Scans an existing record file into a level table on a fresh unit.
 void scan_file(const Name& name, LevelTable& table) {
+  const TimelineSpan span("scan");
   const std::int32_t unit = free_unit();
   std::int32_t ierr = 0;
   open_unformatted(unit, name.data(), name.length(), kOpenRead, ierr);
@@ -105,6 +107,7 @@ struct StockLevels final : LevelSource {
   std::int32_t count() const override { return g_stockLevels.count(); }
   RecordFaultInfo pending;  // the fault of the last level read
   LevelRead read(std::int32_t i, float& z, std::vector<Point2f>& points) override {
+    const TimelineSpan span("read_stock", i);
     z = g_stockLevels.z[static_cast<std::size_t>(i - 1)];
     std::int32_t first = 0, last = 0;
     if (!find_level(z, g_stockLevels, first, last)) return LevelRead::kNothing;

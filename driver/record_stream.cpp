@@ -103,6 +103,37 @@ bool RecordReader::rewind() {
   return true;
 }
 
+namespace {
+
+// The exponent bits of a float: all set for infinities and NaNs.
+constexpr std::uint32_t kFloatExponent = 0x7f800000u;
+
+}  // namespace
+
+std::size_t RecordReader::read_xyz_in_place(PointXyz* out, std::size_t max) {
+  if (ended_) return 0;
+  const std::size_t available = input_.buffered();
+  const std::uint8_t* bytes = input_.peek(available);
+  std::size_t at = 0, taken = 0;
+  while (taken < max && at < available) {
+    const std::size_t n = bytes[at];
+    // One whole segment with agreeing lengths (the end marker and long
+    // records have lengths of 129 and above), long enough for x, y, z.
+    if (n >= kSegmentContinued || n < kPointXyzBytes || at + n + 2 > available || bytes[at + n + 1] != n) break;
+    const std::uint8_t* data = bytes + at + 1;
+    const std::uint32_t bx = get_u32(data), by = get_u32(data + 4), bz = get_u32(data + 8);
+    if (((bx & kFloatExponent) == kFloatExponent) | ((by & kFloatExponent) == kFloatExponent) |
+        ((bz & kFloatExponent) == kFloatExponent)) {
+      break;
+    }
+    out[taken++] = {std::bit_cast<float>(bx), std::bit_cast<float>(by), std::bit_cast<float>(bz)};
+    at += n + 2;
+  }
+  input_.skip(at);
+  records_ += static_cast<std::int64_t>(taken);
+  return taken;
+}
+
 ReadStatus RecordReader::read(std::span<std::uint8_t> head, std::size_t& length) {
   assert(input_.is_open());
   length = 0;

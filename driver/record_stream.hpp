@@ -40,6 +40,10 @@ inline constexpr std::int32_t kPointCode = -1003;
 inline constexpr std::int16_t kPointFlag = 1;
 
 using PointRecord = std::array<std::uint8_t, kPointRecordBytes>;
+// The first three floats of a record.
+struct PointXyz {
+  float x = 0, y = 0, z = 0;
+};
 PointRecord encode_point_record(float x, float y, float z, std::int32_t code, std::int16_t flag);
 // The first three floats of a record of at least 12 bytes.
 void decode_xyz(const std::uint8_t* bytes, float& x, float& y, float& z);
@@ -79,6 +83,13 @@ class RecordReader {
     length = n;
     return p + 1;
   }
+
+  // Takes up to `max` next records as read_in_place would, of at least
+  // kPointXyzBytes each with finite x, y, z, their first three floats to
+  // `out`; stops before the first other record, which read() then takes
+  // with its result and fault. Returns the number taken: one call per run of
+  // records instead of one per record.
+  std::size_t read_xyz_in_place(PointXyz* out, std::size_t max);
 
   // Number of the next record to be read, from 1.
   std::int64_t next_record() const { return records_ + 1; }

@@ -10,6 +10,7 @@
 #include "regions/boolean.hpp"
 #include "runtime/path_expansion.hpp"
 #include "runtime/progress.hpp"
+#include "runtime/timeline.hpp"
 #include "zone/offset_engine.hpp"
 #include "zone/parameter_files.hpp"
 #include "zone/simplify.hpp"
@@ -83,6 +84,7 @@ struct MergeJob {
 };
 
 void grow_job(MergeJob& job) {
+  const TimelineSpan span("grow");
   ensure_engine();
   TaggedPointList B(0, kListGrowth);
   job.grewStatus = grow_level_zones(job.points.data(), static_cast<std::int32_t>(job.points.size()), B,
@@ -91,6 +93,7 @@ void grow_job(MergeJob& job) {
 }
 
 void shrink_job(MergeJob& job) {
+  const TimelineSpan span("shrink");
   ensure_engine();
   TaggedPointList B(0, kListGrowth);
   job.shrankStatus = shrink_level_zones(B, job.carried, job.output);
@@ -150,6 +153,7 @@ std::int32_t assemble_at_once(ZoneBuilderState& state, ScratchFile& zones, std::
     MergeJob& owner = *jobs[static_cast<std::size_t>(from)];
     if (owner.shrank.valid()) {
       if (!wait && owner.shrank.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return 1;
+      const TimelineSpan span("wait_shrink", recorded);
       owner.shrank.get();
     }
     if (owner.shrankStatus != 0) return -1;
@@ -169,8 +173,12 @@ std::int32_t assemble_at_once(ZoneBuilderState& state, ScratchFile& zones, std::
     }
     MergeJob& job = *jobs[static_cast<std::size_t>(j)];
     if (job.hasPoints) {
-      if (job.grew.valid()) job.grew.wait();
+      if (job.grew.valid()) {
+        const TimelineSpan wait("wait_grow", j);
+        job.grew.wait();
+      }
       TaggedPointList& grown = job.pregrown ? job.pregrown->points : job.grown;
+      const TimelineSpan span("union", j);
       if (job.grewStatus != 0 || unite_level_zones(A, grown, &united) != 0) return -1;
       job.grown.Free();
       job.pregrown.reset();
@@ -284,6 +292,7 @@ std::int32_t assemble_zones(std::vector<Point2f>& points) {
       if (read_points(state.levelFile, points.data(), n, std::int64_t{range.first} - 1) != 0) {
         return -1;
       }
+      const TimelineSpan span("merge", k);
       if (merge_level_zones(A, B, C, points.data(), n, output, &united) != 0) return -1;
     }
     if (record_level(state, zones, output, written, range.z) != 0) return -1;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "runtime/path_expansion.hpp"
+#include "runtime/timeline.hpp"
 #include "zone/assembly.hpp"
 #include "zone/level_zone.hpp"
 #include "zone/parameter_files.hpp"
@@ -97,14 +98,18 @@ thread_local std::unique_ptr<ZoneContext> tl_work;
 void compute_job(LevelJob& job) {
   if (!tl_work) tl_work = std::make_unique<ZoneContext>();
   tl_work->offsetDistance = job.offsetDistance;
-  job.status = zone_from_contours(*tl_work, job.contour, job.points.data(),
-                                  static_cast<std::int32_t>(job.points.size()), job.result);
+  {
+    const TimelineSpan span("level", job.index);
+    job.status = zone_from_contours(*tl_work, job.contour, job.points.data(),
+                                    static_cast<std::int32_t>(job.points.size()), job.result);
+  }
   job.points = {};
   job.contour.Free();
   const auto n = static_cast<std::int32_t>(job.result.size());
   if (job.status == 0 && job.growRadius >= 0.0f && n >= kMinStoredPoints) {
     // The assembly's grow of these zones, done now on this worker: in the
     // assembly only the unions wait for the level below.
+    const TimelineSpan growSpan("grow", job.index);
     job.grown = std::make_unique<GrownLevel>();
     job.grown->radius = job.growRadius;
     TaggedPointList scratch(0, kContextListGrowth);
@@ -160,6 +165,7 @@ void wf_add_level(const float& z, const Point2f* points, const std::int32_t& cou
   ierr = -1;
   ZoneBuilderState& state = zone_builder();
   ZoneContext* context = level_context(state);
+  const TimelineSpan span("level");
   if (!context || compute_level_zone(*context, double{z}, points, count) != 0) return;
   ierr = store_level_zone(state, z, context->levelResult);
 }
@@ -195,7 +201,10 @@ void wf_add_levels(LevelSource& source, std::int32_t& ierr) {
       return false;
     }
     if (job.active) {
-      if (job.done.valid()) job.done.wait();
+      if (job.done.valid()) {
+        const TimelineSpan wait("wait_level", job.index);
+        job.done.wait();
+      }
       if (job.failed || job.status != 0 ||
           store_level_zone(state, job.z, job.result, std::move(job.grown)) != 0) {
         return false;
@@ -223,6 +232,7 @@ void wf_add_levels(LevelSource& source, std::int32_t& ierr) {
       reading = false;  // the levels before it end first, in order
     } else if (job->active) {
       ZoneContext* context = level_context(state);
+      const TimelineSpan span("read_contours", i);
       if (!context || read_level_contours(*context, double{job->z}, job->contour) != 0) {
         job->failed = true;
         reading = false;  // the levels before it still end in order
@@ -247,6 +257,7 @@ void wf_fin_czone(std::vector<Point2f>& points, const std::int32_t& unit, std::i
                   ContourWriter writeContour) {
   std::int32_t r = assemble_zones(points);
   if (r == 0) {
+    const TimelineSpan span("write");
     char name[kNameCapacity];
     ZoneBuilderState& state = zone_builder();
     r = expand_name("$TMP/temp2", name)

@@ -1,10 +1,14 @@
 // Finishing a polygon set: its contours' points become grid vertices, its
 // consecutive distinct vertices edges with their exact extents as boxes, and
-// the boxes are indexed by a box tree split at the median of the longer side.
-// Exact extents keep the tree as fine as the data however far apart its
-// pieces lie: no rounding to a fixed fraction of the joint box can put a
-// dense contour's boxes on top of each other.
+// the boxes are indexed by a box tree. A leaf holds consecutive edges of one
+// contour (at most kLeafSpan + 1), which lie close together wherever the
+// contour's points do, so the leaves are made in one pass without moving a
+// box; the levels above are split at the median of the leaves' middles
+// along the longer side. Exact extents keep the tree as fine as the data
+// however far apart its pieces lie: no rounding to a fixed fraction of the
+// joint box can put a dense contour's boxes on top of each other.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <new>
@@ -20,12 +24,13 @@ namespace {
 constexpr std::int32_t kBucketPrefetch = 8;
 constexpr std::int32_t kVertexPrefetch = 4;
 
+// Box i is edge i's: treeBoxes has room for every edge the set can have.
 int append_edge(BooleanEngine& e, Vertex* from, Vertex* to, std::int32_t tag) {
+  const std::int32_t index = e.edges.count();
   Edge* edge = e.edges.take();
   if (!edge) return -1;
   *edge = Edge{from, to, nullptr, static_cast<std::uint32_t>(tag)};
-  EdgeBox* box = e.boxes.take();
-  if (!box) return -1;
+  EdgeBox* box = &e.treeBoxes[index];
   box->xmin = std::min(from->x, to->x);
   box->xmax = std::max(from->x, to->x);
   box->ymin = std::min(from->y, to->y);
@@ -35,24 +40,24 @@ int append_edge(BooleanEngine& e, Vertex* from, Vertex* to, std::int32_t tag) {
 }
 
 template <bool kByX>
-double key_of(const EdgeBox& b) {
-  return kByX ? b.xmin : b.ymin;
+double key_of(const TreeItem& b) {
+  return kByX ? b.xmin + b.xmax : b.ymin + b.ymax;
 }
 
 template <bool kByX>
-std::int64_t select_on_axis(EdgeBox* boxes, std::int32_t lo, std::int32_t hi, std::int32_t m) {
+std::int64_t select_on_axis(TreeItem* items, std::int32_t lo, std::int32_t hi, std::int32_t m) {
   std::int64_t comparisons = 0;
   // Hoare partitions around the key at m; both scans stop on keys equal to
   // the pivot and swap them, so runs of equal keys split evenly instead of
   // degrading into one-element steps.
   while (hi - lo >= kLeafSpan) {
-    const double pivot = key_of<kByX>(boxes[m]);
+    const double pivot = key_of<kByX>(items[m]);
     std::int32_t i = lo, j = hi;
     while (i <= j) {
-      while (++comparisons, key_of<kByX>(boxes[i]) < pivot) ++i;
-      while (++comparisons, key_of<kByX>(boxes[j]) > pivot) --j;
+      while (++comparisons, key_of<kByX>(items[i]) < pivot) ++i;
+      while (++comparisons, key_of<kByX>(items[j]) > pivot) --j;
       if (i <= j) {
-        std::swap(boxes[i], boxes[j]);
+        std::swap(items[i], items[j]);
         ++i;
         --j;
       }
@@ -69,64 +74,125 @@ std::int64_t select_on_axis(EdgeBox* boxes, std::int32_t lo, std::int32_t hi, st
     std::int32_t best = p;
     for (std::int32_t q = p + 1; q <= hi; ++q) {
       ++comparisons;
-      if (key_of<kByX>(boxes[q]) < key_of<kByX>(boxes[best])) best = q;
+      if (key_of<kByX>(items[q]) < key_of<kByX>(items[best])) best = q;
     }
-    if (best != p) std::swap(boxes[p], boxes[best]);
+    if (best != p) std::swap(items[p], items[best]);
   }
   return comparisons;
 }
 
-// Builds the node over boxes[first..last] of the tree copy.
-BoxTreeNode* build_node(BooleanEngine& e, EdgeBox* boxes, std::int32_t first, std::int32_t last) {
+// The leaf over boxes [first, last], one contour's.
+BoxTreeNode* build_leaf(BooleanEngine& e, std::int32_t first, std::int32_t last) {
   BoxTreeNode* node = e.nodes.take();
   if (!node) return nullptr;
-  *node = BoxTreeNode{};
-  node->first = first;
-  node->last = last;
+  const EdgeBox* boxes = e.treeBoxes;
   const EdgeBox& b0 = boxes[first];
   double xmin = b0.xmin, ymin = b0.ymin, xmax = b0.xmax, ymax = b0.ymax;
+  std::int32_t run = b0.edge->run;
   for (std::int32_t i = first + 1; i <= last; ++i) {
     const EdgeBox& b = boxes[i];
     xmin = std::min(xmin, b.xmin);
     ymin = std::min(ymin, b.ymin);
     xmax = std::max(xmax, b.xmax);
     ymax = std::max(ymax, b.ymax);
+    if (b.edge->run != run) run = -1;
   }
-  node->xmin = xmin, node->ymin = ymin, node->xmax = xmax, node->ymax = ymax;
-  if (last - first <= kLeafSpan) {
-    node->run = boxes[first].edge->run;
-    for (std::int32_t i = first + 1; i <= last && node->run >= 0; ++i)
-      if (boxes[i].edge->run != node->run) node->run = -1;
-    return node;
+  *node = BoxTreeNode{xmin, ymin, xmax, ymax, nullptr, nullptr, first, last, run};
+  return node;
+}
+
+// The node over leaves items[lo..hi]; an inner node's box range is unused
+// (its leaves' boxes need not be contiguous).
+BoxTreeNode* build_upper(BooleanEngine& e, TreeItem* items, std::int32_t lo, std::int32_t hi) {
+  if (lo == hi) return items[lo].node;
+  BoxTreeNode* node = e.nodes.take();
+  if (!node) return nullptr;
+  double xmin = items[lo].xmin, ymin = items[lo].ymin, xmax = items[lo].xmax, ymax = items[lo].ymax;
+  for (std::int32_t i = lo + 1; i <= hi; ++i) {
+    const TreeItem& b = items[i];
+    xmin = std::min(xmin, b.xmin);
+    ymin = std::min(ymin, b.ymin);
+    xmax = std::max(xmax, b.xmax);
+    ymax = std::max(ymax, b.ymax);
   }
-  const bool byX = node->xmax - node->xmin > node->ymax - node->ymin;
-  const std::int32_t m = first + (last - first) / 2;
-  select_median(boxes, first, last, m, byX);
-  node->low = build_node(e, boxes, first, m);
+  *node = BoxTreeNode{xmin, ymin, xmax, ymax, nullptr, nullptr, 0, -1, -1};
+  const std::int32_t m = lo + (hi - lo) / 2;
+  select_median(items, lo, hi, m, xmax - xmin > ymax - ymin);
+  node->low = build_upper(e, items, lo, m);
   if (!node->low) return nullptr;
-  node->high = build_node(e, boxes, m + 1, last);
+  node->high = build_upper(e, items, m + 1, hi);
   if (!node->high) return nullptr;
   if (node->low->run == node->high->run) node->run = node->low->run;
   return node;
 }
 
-// The tree is built on a contiguous copy of the set's boxes (the selection
-// moves them a lot), which the walks then read: the copy holds both sets'
-// boxes, indexed like the pool.
-int build_tree(BooleanEngine& e, PolygonSet& set) {
-  const std::int32_t need = set.lastBox + 1;
-  if (need > e.treeBoxCapacity) {
-    if (!allocationAllowed()) return -1;
-    const std::int32_t capacity = std::max(need, 2 * e.treeBoxCapacity);
-    EdgeBox* grown = new (std::nothrow) EdgeBox[static_cast<std::size_t>(capacity)];
-    if (!grown) return -1;
-    std::copy(e.treeBoxes, e.treeBoxes + set.firstBox, grown);
-    delete[] e.treeBoxes;
-    e.treeBoxes = grown;
-    e.treeBoxCapacity = capacity;
+template <typename T>
+bool reserve_kept(T*& data, std::int32_t& capacity, std::int32_t keep, std::int64_t need) {
+  if (need <= capacity) return true;
+  if (need > INT32_MAX / 2 || !allocationAllowed()) return false;
+  const std::int64_t grown = std::max<std::int64_t>(need, 2 * std::int64_t{capacity});
+  T* fresh = new (std::nothrow) T[static_cast<std::size_t>(grown)];
+  if (!fresh) return false;
+  std::copy(data, data + keep, fresh);
+  delete[] data;
+  data = fresh;
+  capacity = static_cast<std::int32_t>(grown);
+  return true;
+}
+
+// Runs of at least this many edges get leaves of their own, which the walk
+// of their operand against itself skips; shorter runs share leaves.
+constexpr std::int32_t kMinOwnLeafRun = 4;
+
+// Calls leaf(first, end) for the leaves over contour c's edges [first, end):
+// each of at most kLeafSpan + 1 consecutive edges, a long run's spread
+// evenly over as few leaves as hold them.
+template <typename F>
+void partition_leaves(const BooleanEngine& e, const InputContour& c, F&& leaf) {
+  constexpr std::int32_t span = kLeafSpan + 1;
+  std::int32_t shared = -1;  // first edge of the leaf that short runs fill
+  std::int32_t k = c.firstEdge;
+  while (k < c.endEdge) {
+    std::int32_t j = k + 1;
+    while (j < c.endEdge && e.edges[j].run == e.edges[k].run) ++j;
+    const std::int32_t n = j - k;
+    if (n >= kMinOwnLeafRun) {
+      if (shared >= 0) leaf(shared, k);
+      shared = -1;
+      const std::int32_t parts = (n + span - 1) / span;
+      const auto at = [&](std::int32_t p) { return k + static_cast<std::int32_t>(std::int64_t{n} * p / parts); };
+      for (std::int32_t p = 0; p < parts; ++p) leaf(at(p), at(p + 1));
+    } else {
+      if (shared >= 0 && j - shared > span) {
+        leaf(shared, k);
+        shared = -1;
+      }
+      if (shared < 0) shared = k;
+    }
+    k = j;
   }
-  for (std::int32_t i = set.firstBox; i <= set.lastBox; ++i) e.treeBoxes[i] = e.boxes[i];
-  set.root = build_node(e, e.treeBoxes, set.firstBox, set.lastBox);
+  if (shared >= 0) leaf(shared, c.endEdge);
+}
+
+int build_tree(BooleanEngine& e, PolygonSet& set) {
+  std::int64_t leaves = 0;
+  for (std::int32_t ci = 0; ci < set.contours.count(); ++ci)
+    partition_leaves(e, set.contours[ci], [&](std::int32_t, std::int32_t) { ++leaves; });
+  if (!reserve_kept(e.treeItems, e.treeItemCapacity, 0, leaves)) return -1;
+  std::int32_t count = 0;
+  bool failed = false;
+  for (std::int32_t ci = 0; ci < set.contours.count() && !failed; ++ci) {
+    partition_leaves(e, set.contours[ci], [&](std::int32_t first, std::int32_t end) {
+      BoxTreeNode* leaf = failed ? nullptr : build_leaf(e, first, end - 1);
+      if (!leaf) {
+        failed = true;
+        return;
+      }
+      e.treeItems[count++] = TreeItem{leaf->xmin, leaf->ymin, leaf->xmax, leaf->ymax, leaf};
+    });
+  }
+  if (failed) return -1;
+  set.root = count > 0 ? build_upper(e, e.treeItems, 0, count - 1) : nullptr;
   return set.root ? 0 : -1;
 }
 
@@ -155,28 +221,32 @@ void mark_runs(BooleanEngine& e, const InputContour& c, std::int32_t owner) {
   }
   std::int32_t k = c.firstEdge;
   while (k < c.endEdge) {
-    Edge& first = e.edges[k];
-    const double dx = first.end->x - first.start->x, dy = first.end->y - first.start->y;
-    const int direction = std::fabs(dx) >= std::fabs(dy) ? (dx > 0 ? 0 : 1) : (dy > 0 ? 2 : 3);
-    const std::int32_t run = e.runCount++;
-    first.run = run;
-    ++k;
-    if (!advances(first, direction)) continue;
-    while (k < c.endEdge && advances(e.edges[k], direction) && e.edges[k].start->ends[owner - 1] <= 2) {
-      e.edges[k].run = run;
-      ++k;
+    // Of the first edge's two directions, the one that runs on longer.
+    const Edge& first = e.edges[k];
+    std::int32_t end = k + 1;
+    for (const int direction : {first.end->x > first.start->x ? 0 : 1, first.end->y > first.start->y ? 2 : 3}) {
+      if (!advances(first, direction)) continue;
+      std::int32_t j = k + 1;
+      while (j < c.endEdge && advances(e.edges[j], direction) && e.edges[j].start->ends[owner - 1] <= 2) ++j;
+      end = std::max(end, j);
     }
+    const std::int32_t run = e.runCount++;
+    for (; k < end; ++k) e.edges[k].run = run;
   }
 }
 
 }  // namespace
 
-std::int64_t select_median(EdgeBox* boxes, std::int32_t lo, std::int32_t hi, std::int32_t m, bool byX) {
-  return byX ? select_on_axis<true>(boxes, lo, hi, m) : select_on_axis<false>(boxes, lo, hi, m);
+std::int64_t select_median(TreeItem* items, std::int32_t lo, std::int32_t hi, std::int32_t m, bool byX) {
+  return byX ? select_on_axis<true>(items, lo, hi, m) : select_on_axis<false>(items, lo, hi, m);
 }
 
 int finish_set(BooleanEngine& e, PolygonSet& set) {
-  set.firstBox = e.boxes.count();
+  set.firstBox = e.edges.count();
+  // A contour of n points has at most n edges.
+  std::int64_t points = 0;
+  for (std::int32_t ci = 0; ci < set.contours.count(); ++ci) points += set.contours[ci].pointCount;
+  if (!reserve_kept(e.treeBoxes, e.treeBoxCapacity, set.firstBox, set.firstBox + points)) return -1;
   for (std::int32_t ci = 0; ci < set.contours.count(); ++ci) {
     InputContour& c = set.contours[ci];
     c.firstEdge = e.edges.count();
@@ -219,7 +289,7 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
       }
     }
   }
-  set.lastBox = e.boxes.count() - 1;
+  set.lastBox = e.edges.count() - 1;
   if (set.lastBox < set.firstBox) return -1;
   // Every end is counted now, so runs can stop where contours touch.
   for (std::int32_t ci = 0; ci < set.contours.count(); ++ci) mark_runs(e, set.contours[ci], set.owner);

@@ -24,6 +24,7 @@ BooleanEngine::~BooleanEngine() {
   delete grid.vertices;
   delete[] grid.buckets;
   delete[] treeBoxes;
+  delete[] treeItems;
   delete[] splitScratch;
   delete[] pointScratch;
   delete[] pending;
@@ -68,7 +69,6 @@ BooleanEngine* prepare_thread_engine() {
   e.pointCount = 0;
   e.runCount = 0;
   e.edges.reset();
-  e.boxes.reset();
   e.nodes.reset();
   e.halves.reset();
   e.splits.reset();

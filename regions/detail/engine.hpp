@@ -2,7 +2,7 @@
 // operation runs them:
 //   operands      bounding box, normalisation, snapping, reading contours
 //   vertex_grid   merging of points closer than the engine tolerance
-//   box_tree      edges, integer boxes and the median-split box trees
+//   box_tree      edges, their boxes and the box trees (contour-order leaves)
 //   intersections dual box-tree walk (with geometry.hpp)
 //   split_lists   the crossings on each edge, settled into sorted lists
 //   half_edges    cut contours as twin half-edges with contour links
@@ -60,7 +60,6 @@ inline constexpr std::int32_t kLeafSpan = 8;
 inline constexpr double kMaxInputMagnitude = 1e15;
 
 using EdgePool = ChunkPool<Edge>;
-using BoxPool = ChunkPool<EdgeBox>;
 using NodePool = ChunkPool<BoxTreeNode>;
 using HalfEdgePool = ChunkPool<HalfEdge>;
 using SplitPool = ChunkPool<SplitPoint>;
@@ -156,7 +155,6 @@ struct PolygonSet {
 struct BooleanEngine {
   PolygonSet a, b;
   EdgePool edges;
-  BoxPool boxes;
   NodePool nodes;
   HalfEdgePool halves;
   SplitPool splits;
@@ -168,10 +166,13 @@ struct BooleanEngine {
   BoxTreeNode queryBox;
   IntersectionProbe probe;
   VertexGrid grid;
-  // Both sets' boxes in their trees' order, contiguous, indexed like the
-  // box pool (the trees' ranges index it; the walks read it).
+  // Both sets' edge boxes, contiguous, box i the extent of edge i (the
+  // trees' ranges index it; the walks read it).
   EdgeBox* treeBoxes = nullptr;
   std::int32_t treeBoxCapacity = 0;
+  // The leaves of the tree being built, while the levels above them are split.
+  TreeItem* treeItems = nullptr;
+  std::int32_t treeItemCapacity = 0;
   // The crossings found on one edge while its split list is settled.
   SplitCandidate* splitScratch = nullptr;
   std::int32_t splitScratchCapacity = 0;
@@ -264,9 +265,10 @@ std::int64_t grid_cell_index(double v, double origin, double cell);
 
 // ---- edges and box trees (box_tree.cpp)
 int finish_set(BooleanEngine& e, PolygonSet& set);
-// Reorders boxes[lo..hi] so that position m holds the key of rank m; returns
-// the number of key comparisons made (for the linear-time checks).
-std::int64_t select_median(EdgeBox* boxes, std::int32_t lo, std::int32_t hi, std::int32_t m, bool byX);
+// Reorders items[lo..hi] so that position m holds the key (the middle of the
+// extent along x or y) of rank m; returns the number of key comparisons made
+// (for the linear-time checks).
+std::int64_t select_median(TreeItem* items, std::int32_t lo, std::int32_t hi, std::int32_t m, bool byX);
 // Extents within kPairRejectMargin of each other on both axes (works for
 // edge boxes, tree nodes and the ray query alike).
 template <typename A, typename B>
@@ -306,6 +308,10 @@ std::int32_t count_ray_crossings(BooleanEngine& e, PolygonSet& set, double px, d
 // Test hook: when set, the calling thread's operations count every ray by
 // the tree, so that a test can compare the results with and without rows.
 inline thread_local bool tl_rayRowsOff = false;
+// Test hook: when set, the calling thread's star sweeps anchor on rays
+// where a plain star would take the statuses its pieces' far ends left, so
+// that a test can compare the results with and without them.
+inline thread_local bool tl_farEndStatesOff = false;
 // Test hook: when set, the calling thread's operations take their first
 // attempt for inconsistent, so that a test reaches the retry on coarser
 // coordinates, which consistent input never needs.

@@ -68,6 +68,12 @@ struct BoxTreeNode {
   std::int32_t run = -1;
 };
 
+// A leaf of a box tree with its extent, while the levels above are built.
+struct TreeItem {
+  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+  BoxTreeNode* node = nullptr;
+};
+
 struct SplitPoint {
   double t = 0.0;
   Vertex* vertex = nullptr;
@@ -78,6 +84,10 @@ struct HalfEdge {
   std::int32_t side = 0;  // +owner along its contour, -owner against it
   std::int32_t keep = kUndecided;
   std::int32_t emitted = -1;
+  // Both operands' inside statuses on the half-edge's right (bit 0 A, bit 1
+  // B), set by the sweep at its far end when that star is plain
+  // (stars.cpp), else -1.
+  std::int32_t rightStates = -1;
   Vertex* origin = nullptr;
   HalfEdge* twin = nullptr;
   HalfEdge* nextOut = nullptr;

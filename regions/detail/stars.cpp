@@ -9,6 +9,7 @@
 // other operand's status and the side the result lies on are carried along
 // the chain to the next shared vertex, which is swept next, and the kept
 // half-edges are paired as output partners.
+#include <cassert>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -19,6 +20,10 @@ namespace zt::detail {
 
 // Below this many entries a sort range is finished by selection.
 inline constexpr std::int32_t kStarSortCutoff = 20;
+// A plain star's far ends lie farther than this many tolerances above or
+// below the line of its vertex's ray (twice the tolerance the ray reads
+// ends within).
+inline constexpr double kRayLineClearance = 2.0;
 
 double pseudo_angle(double c, double s) {
   if (c > 0) {
@@ -116,22 +121,69 @@ void sort_entries(StarPool& pool, std::int32_t lo, std::int32_t hi) {
 
 // End (exclusive) of the group of entries from i that run along the same
 // piece: same destination, so the same angle.
-std::int32_t group_end(StarPool& pool, std::int32_t i, std::int32_t n) {
+std::int32_t group_end(const StarPool& pool, std::int32_t i, std::int32_t n) {
   std::int32_t j = i + 1;
   while (j < n && destination(pool[j]) == destination(pool[i])) ++j;
   return j;
+}
+
+// A star of two groups of closed contours' pieces whose far ends all lie
+// clear of the line of its ray: its ray, which takes an end within the
+// tolerance of that line as above it, reads the sectors as they are ordered
+// (a piece the tolerance long straight down would otherwise be read as
+// pointing up). A piece of an open polyline is not cut where it crosses its
+// own operand's boundary (intersections.cpp), so that operand's status may
+// differ at its two ends: a star with one takes no statuses from far ends
+// and leaves none.
+bool plain_star(const BooleanEngine& e, const Vertex* v, std::int32_t n) {
+  const StarPool& pool = e.stars;
+  const std::int32_t firstGroupEnd = group_end(pool, 0, n);
+  if (firstGroupEnd == n || group_end(pool, firstGroupEnd, n) != n) return false;
+  for (std::int32_t k = 0; k < n; ++k) {
+    if (pool[k].open) return false;
+    if (!(std::fabs(destination(pool[k])->y - v->y) > kRayLineClearance * e.eps)) return false;
+  }
+  return true;
+}
+
+// Inside status of operand x in the sector just clockwise of the first
+// entry of a plain star, from a piece whose far end, also a plain star, left
+// the statuses on its right there (sweep_vertex); -1 when no piece has
+// them. Where the operands' boundaries coincide, nearly every vertex is a
+// plain star, and this spares two rays at each. Two groups have one cyclic
+// order only, so their sectors cannot be misread at either end, as those of
+// nearly collinear pieces beside each other can (statuses carried between
+// stars of more groups gave wrong results at the tolerance).
+std::int32_t far_end_state(StarPool& pool, std::int32_t x, std::int32_t n) {
+  std::int32_t toggles = 0;
+  for (std::int32_t i = 0; i < n;) {
+    const std::int32_t j = group_end(pool, i, n);
+    std::int32_t count = 0;
+    for (std::int32_t k = i; k < j; ++k) {
+      const std::int32_t states = pool[k].half->rightStates;
+      if (states >= 0) return ((states >> (x - 1)) & 1) ^ toggles;
+      count += operand_of(pool[k]) == x && !pool[k].open;
+    }
+    toggles ^= count & 1;
+    i = j;
+  }
+  return -1;
 }
 
 // Inside status of operand x (1 or 2) in the sector just clockwise of the
 // first entry. A group toggles it when it holds an odd number of x's
 // entries: a piece run along twice (a doubled segment, a spike, a
 // there-and-back contour) bounds nothing. Taken from a piece of the other
-// operand already decided from its far end when there is one, else from the
-// crossings of a ray towards +x with x's edges that do not meet the vertex:
-// the ray runs just below the +x axis.
-std::int32_t anchor_state(BooleanEngine& e, Vertex* v, std::int32_t x, std::int32_t n) {
+// operand already decided from its far end when there is one, else at a
+// plain star from the statuses a far end left (far_end_state), else from
+// the crossings of a ray towards +x with x's edges that do not meet the
+// vertex: the ray runs just below the +x axis. sure: not taken from a piece
+// of the other operand (whose status may come from a star of more groups).
+// Debug builds cast the ray anyway and check that the far end agrees.
+std::int32_t anchor_state(BooleanEngine& e, Vertex* v, std::int32_t x, std::int32_t n, bool plain, bool& sure) {
   StarPool& pool = e.stars;
   std::int32_t toggles = 0;
+  sure = false;
   for (std::int32_t i = 0; i < n;) {
     const std::int32_t j = group_end(pool, i, n);
     std::int32_t count = 0;
@@ -143,6 +195,11 @@ std::int32_t anchor_state(BooleanEngine& e, Vertex* v, std::int32_t x, std::int3
     toggles ^= count & 1;
     i = j;
   }
+  sure = true;
+  const std::int32_t fromFarEnd = plain ? far_end_state(pool, x, n) : -1;
+#ifdef NDEBUG
+  if (fromFarEnd >= 0) return fromFarEnd;
+#endif
   // The ray takes every point within eps of its line as lying above it, so
   // the entries towards +x that end within eps of that line (the last ones
   // in order) lie above it too.
@@ -155,7 +212,9 @@ std::int32_t anchor_state(BooleanEngine& e, Vertex* v, std::int32_t x, std::int3
   std::int32_t togglesAtRay = 0;
   for (std::int32_t k = 0; k < rayAt; ++k) togglesAtRay ^= operand_of(pool[k]) == x && !pool[k].open;
   PolygonSet& set = x == 1 ? e.a : e.b;
-  return (count_ray_crossings(e, set, v->x, v->y, v) & 1) ^ togglesAtRay;
+  const std::int32_t byRay = (count_ray_crossings(e, set, v->x, v->y, v) & 1) ^ togglesAtRay;
+  assert(fromFarEnd < 0 || fromFarEnd == byRay);
+  return byRay;
 }
 
 bool push_pending(BooleanEngine& e, std::int32_t& top, Vertex* v) {
@@ -191,8 +250,13 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
   if (n == 0) return 0;
   sort_entries(pool, 0, n - 1);
 
-  std::int32_t stateA = anchor_state(e, vertex, 1, n);
-  std::int32_t stateB = anchor_state(e, vertex, 2, n);
+  const bool plain = !tl_farEndStatesOff && plain_star(e, vertex, n);
+  bool sureA = false, sureB = false;
+  std::int32_t stateA = anchor_state(e, vertex, 1, n, plain, sureA);
+  std::int32_t stateB = anchor_state(e, vertex, 2, n, plain, sureB);
+  // The statuses beside each piece, for the star at its far end, from a
+  // plain star anchored by a ray or by such statuses only.
+  const bool leaveStates = plain && sureA && sureB;
   // Kept entries pair with the next kept one on the side where the result
   // is outside (union) or inside (intersection, difference).
   const std::int32_t pairSide = rule.keepAInsideB == 0 && rule.keepBInsideA == 0 ? 0 : 1;
@@ -236,6 +300,7 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
       s.direction = k == kept ? (resultAfter == pairSide ? 1 : -1) : 0;
       Vertex* far = nullptr;
       const std::int32_t left = k == kept && !s.open ? resultAfter : -1;
+      if (leaveStates) s.half->twin->rightStates = afterA | afterB << 1;
       if (propagate(s.half, s.keep, other, left, far) != 0) return -1;
       if (far && far->sweepMark == 0 && !push_pending(e, pending, far)) return -1;
     }

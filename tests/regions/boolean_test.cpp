@@ -173,10 +173,10 @@ TEST(BooleanBadInput, StorageFailureAtAnyPointIsAnOrderlyFailure) {
 TEST(BooleanMendedFaults, MedianSelectionIsLinearOnManyEqualKeys) {
   constexpr int n = 100000;
   for (int pattern = 0; pattern < 4; ++pattern) {
-    std::vector<detail::EdgeBox> boxes(n);
+    std::vector<detail::TreeItem> boxes(n);
     for (int i = 0; i < n; ++i) {
       const int key = pattern == 0 ? 7 : pattern == 1 ? i / 2 : pattern == 2 ? i % 2 : (n - i) / 3;
-      boxes[i] = detail::EdgeBox{double(key), 0, double(key + 1), 1, nullptr};
+      boxes[i] = detail::TreeItem{double(key), 0, double(key + 1), 1, nullptr};
     }
     const int m = (n - 1) / 2;
     const std::int64_t comparisons = detail::select_median(boxes.data(), 0, n - 1, m, true);

@@ -1,6 +1,9 @@
 // The rows that count the anchoring rays of many shared vertices must give
 // the tree's counts: every operation's output is the same, byte for byte,
-// with the rows as with the tree alone. The shapes make the rows matter:
+// with the rows as with the tree alone, and so must the statuses plain stars
+// take from their pieces' far ends instead of rays (with those turned off,
+// every vertex casts its rays, which the rows then count). The shapes make
+// the rows matter:
 // boundaries running along each other everywhere (a ray at every vertex),
 // a boundary run along on one half and crossed at every edge on the other,
 // small pieces over a large box, and a dense piece tiny
@@ -63,14 +66,17 @@ TEST_P(RayRows, OutputIsTheTreesByteForByte) {
   fill_list(b, GetParam().b);
   bool rowsBuilt = false;
   for (const char* op : {"u", "i", "d"}) {
-    TaggedPointList byTree, byRows;
-    detail::tl_rayRowsOff = true;
+    TaggedPointList byTree, byRows, byFarEnds;
+    detail::tl_farEndStatesOff = detail::tl_rayRowsOff = true;
     ASSERT_EQ(rg_boolean(a, b, op, &byTree), 0) << op;
     detail::tl_rayRowsOff = false;
     ASSERT_EQ(rg_boolean(a, b, op, &byRows), 0) << op;
     const detail::BooleanEngine* e = detail::last_thread_engine();
     rowsBuilt = rowsBuilt || e->a.rows.built || e->b.rows.built;
+    detail::tl_farEndStatesOff = false;
+    ASSERT_EQ(rg_boolean(a, b, op, &byFarEnds), 0) << op;
     EXPECT_TRUE(same_list(byTree, byRows)) << op;
+    EXPECT_TRUE(same_list(byTree, byFarEnds)) << op;
   }
   EXPECT_TRUE(rowsBuilt);
 }
