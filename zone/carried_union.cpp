@@ -124,8 +124,13 @@ bool UnitedGroups::contains(const Group& g) const {
 }
 
 void UnitedGroups::add(Group&& g) {
-  if (contains(g)) return;
-  if (groups_.size() >= kUnitedGroupsRemembered) groups_.erase(groups_.begin());
+  const std::size_t size = g.points.size();
+  if (size > kUnitedGroupPoints / 4 || contains(g)) return;
+  while (!groups_.empty() && (groups_.size() >= kUnitedGroupsRemembered || points_ + size > kUnitedGroupPoints)) {
+    points_ -= groups_.front().points.size();
+    groups_.erase(groups_.begin());
+  }
+  points_ += size;
   groups_.push_back(std::move(g));
 }
 
@@ -187,19 +192,19 @@ std::int32_t unite_carried(TaggedPointList& A, TaggedPointList& C, UnitedGroups*
   const std::vector<std::int32_t> group = group_rings(rings, group_gap(rings));
   std::vector<bool> touched(rings.size(), false);
   for (std::size_t i = carriedCount; i < rings.size(); ++i) touched[static_cast<std::size_t>(group[i])] = true;
-  TaggedPointList near(0, A.count() + 1);
-  TaggedPointList result(0, A.count() + 1);
-  bool anyFar = false;
+  bool anyFar = false, anyNear = false;
   for (std::size_t i = 0; i < carriedCount; ++i) {
-    if (touched[static_cast<std::size_t>(group[i])]) {
-      append_ring(A, rings[i], near);
-    } else {
-      append_ring(A, rings[i], result);
-      anyFar = true;
+    (touched[static_cast<std::size_t>(group[i])] ? anyNear : anyFar) = true;
+  }
+  TaggedPointList near(0, anyFar ? A.count() + 1 : 0);
+  TaggedPointList result(0, A.count() + 1);
+  if (anyFar) {
+    for (std::size_t i = 0; i < carriedCount; ++i) {
+      append_ring(A, rings[i], touched[static_cast<std::size_t>(group[i])] ? near : result);
     }
   }
   const TaggedPointList& operand = anyFar ? near : A;
-  if (near.count() == 0) {
+  if (!anyNear) {
     // Nothing of A meets the grown rings: they join the union as they are.
     for (const Ring& r : fedRings) append_ring(fed, r, result);
   } else {

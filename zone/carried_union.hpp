@@ -34,8 +34,10 @@ inline constexpr double kUnionTolerance = 0.001;
 // relative snapping) are independent for the union.
 inline constexpr double kUnionGroupGap = 0.01;
 inline constexpr double kUnionGroupRelativeGap = 0x1p-16;
-// Grown groups remembered as united; the oldest goes first.
+// Grown groups remembered as united, and their points at most (a group of
+// more than a quarter of these is not remembered); the oldest goes first.
 inline constexpr std::size_t kUnitedGroupsRemembered = 64;
+inline constexpr std::size_t kUnitedGroupPoints = std::size_t{1} << 18;
 
 // The grown groups already in the carried union, in the order united.
 class UnitedGroups {
@@ -47,11 +49,15 @@ class UnitedGroups {
   };
   bool contains(const Group& g) const;
   void add(Group&& g);
-  void clear() { groups_.clear(); }
+  void clear() {
+    groups_.clear();
+    points_ = 0;
+  }
   std::size_t size() const { return groups_.size(); }
 
  private:
   std::vector<Group> groups_;
+  std::size_t points_ = 0;
 };
 
 // A := thinned A u C as described above; C is used up (left empty or with
