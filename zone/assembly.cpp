@@ -130,6 +130,7 @@ struct MergeBoard {
   std::int32_t recorded = 0;      // levels written
   bool failed = false;
   TaggedPointList A{0, kListGrowth};  // the union carried up, used by the one uniting
+  UnitedGroups united;  // the grown groups in A, used by the one uniting
 };
 
 MergeBoard::Task MergeBoard::pick(std::int32_t& at) {
@@ -180,7 +181,7 @@ std::int32_t grow_job(MergeBoard& board, ScratchFile& levelFile, const LevelRang
 std::int32_t union_job(MergeBoard& board, std::int32_t j) {
   const TimelineSpan span("union", j);
   MergeJob& job = *board.jobs[static_cast<std::size_t>(j)];
-  if (!job.grown || job.grown->status != 0 || unite_level_zones(board.A, job.grown->points) != 0) {
+  if (!job.grown || job.grown->status != 0 || unite_level_zones(board.A, job.grown->points, &board.united) != 0) {
     return -1;
   }
   job.grown.reset();
@@ -322,17 +323,8 @@ std::int32_t grow_level_zones(const Point2f* points, std::int32_t n, TaggedPoint
   return 0;
 }
 
-std::int32_t unite_level_zones(TaggedPointList& A, TaggedPointList& C) {
-  if (A.count() > 0) {
-    // Zones that grew into nothing leave the carried union as it is.
-    if (C.count() > 0) {
-      if (rg_boolean(A, C, "u", &C) != 0) return -1;
-      simplify_polylines(C, A, kUnionTolerance);
-    }
-  } else {
-    append_all(C, A);
-  }
-  return 0;
+std::int32_t unite_level_zones(TaggedPointList& A, TaggedPointList& C, UnitedGroups* united) {
+  return unite_carried(A, C, united);
 }
 
 std::int32_t shrink_level_zones(TaggedPointList& B, TaggedPointList& C, std::vector<Point2f>& out) {
@@ -348,9 +340,10 @@ std::int32_t shrink_level_zones(TaggedPointList& B, TaggedPointList& C, std::vec
 }
 
 std::int32_t merge_level_zones(TaggedPointList& A, TaggedPointList& B, TaggedPointList& C,
-                               const Point2f* points, std::int32_t n, std::vector<Point2f>& out) {
+                               const Point2f* points, std::int32_t n, std::vector<Point2f>& out,
+                               UnitedGroups* united) {
   out.clear();
-  if (grow_level_zones(points, n, B, C) != 0 || unite_level_zones(A, C) != 0) return -1;
+  if (grow_level_zones(points, n, B, C) != 0 || unite_level_zones(A, C, united) != 0) return -1;
   C.Clear();
   append_all(A, C);
   return shrink_level_zones(B, C, out);
@@ -387,6 +380,7 @@ std::int32_t assemble_zones(std::vector<Point2f>& points) {
     return finish_assembly(state, zones);
   }
   TaggedPointList A(0, kListGrowth), B(0, kListGrowth), C(0, kListGrowth);
+  UnitedGroups united;
   std::vector<Point2f> output;
   output.reserve(kLevelOutputCapacity);
   for (std::int32_t k = L, done = 1; k >= 0; --k, ++done) {
@@ -398,7 +392,7 @@ std::int32_t assemble_zones(std::vector<Point2f>& points) {
         return -1;
       }
       const TimelineSpan span("merge", k);
-      if (merge_level_zones(A, B, C, points.data(), n, output) != 0) return -1;
+      if (merge_level_zones(A, B, C, points.data(), n, output, &united) != 0) return -1;
     }
     if (record_level(state, zones, output, written, range.z) != 0) return -1;
     progress(total, done);

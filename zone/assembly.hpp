@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/points.hpp"
+#include "zone/carried_union.hpp"
 #include "zone/entry_points.hpp"
 #include "zone/zone_context.hpp"
 
@@ -20,9 +21,9 @@ namespace zt {
 
 // The zones are grown by mergeRadius plus this before the union.
 inline constexpr double kMergeGrowthMargin = 0.04;
-// Thinning tolerances: the grown zones, the union, the shrunk result.
+// Thinning tolerances: the grown zones, the shrunk result (the union's,
+// kUnionTolerance, is in carried_union.hpp).
 inline constexpr double kGrownTolerance = 0.005;
-inline constexpr double kUnionTolerance = 0.001;
 inline constexpr double kShrunkTolerance = 0.01;
 // Scratch points with x at or above this are separators in the merge.
 inline constexpr float kMergeSeparatorX = 99990.0f;
@@ -39,17 +40,18 @@ std::int32_t assemble_zones(std::vector<Point2f>& points);
 
 // One level of the assembly: A the union carried up (updated), B and C
 // working lists, points[0..n) the level's zones; out receives the level's
-// final zones. 0 or -1.
+// final zones; united: the grown groups in A (unite_carried). 0 or -1.
 std::int32_t merge_level_zones(TaggedPointList& A, TaggedPointList& B, TaggedPointList& C,
-                               const Point2f* points, std::int32_t n, std::vector<Point2f>& out);
+                               const Point2f* points, std::int32_t n, std::vector<Point2f>& out,
+                               UnitedGroups* united = nullptr);
 
 // The three steps of merge_level_zones, for levels merged at once: the
 // level's zones points[0..n) grown into C (B scratch); C united into the
-// carried union A (C used up); the union C shrunk into out (B scratch, C
-// used up). Grow and shrink work on the calling thread's engine. 0 or -1.
+// carried union A (C used up; unite_carried with `united`); the union C
+// shrunk into out (B scratch, C used up). Grow and shrink work on the calling thread's engine. 0 or -1.
 std::int32_t grow_level_zones(const Point2f* points, std::int32_t n, TaggedPointList& B,
                               TaggedPointList& C);
-std::int32_t unite_level_zones(TaggedPointList& A, TaggedPointList& C);
+std::int32_t unite_level_zones(TaggedPointList& A, TaggedPointList& C, UnitedGroups* united = nullptr);
 std::int32_t shrink_level_zones(TaggedPointList& B, TaggedPointList& C, std::vector<Point2f>& out);
 
 // Copies ranges[count - 1] down to ranges[0] of the scratch file `name` to
