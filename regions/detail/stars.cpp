@@ -264,7 +264,7 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
   if (n == 0) return 0;
   sort_entries(pool, 0, n - 1);
 
-  const bool plain = !tl_farEndStatesOff && plain_star(e, vertex, n);
+  const bool plain = tl_farEndStatesOn && plain_star(e, vertex, n);
   bool sureA = false, sureB = false;
   std::int32_t stateA = anchor_state(e, vertex, 1, n, plain, sureA);
   std::int32_t stateB = anchor_state(e, vertex, 2, n, plain, sureB);

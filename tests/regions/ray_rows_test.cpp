@@ -67,14 +67,16 @@ TEST_P(RayRows, OutputIsTheTreesByteForByte) {
   bool rowsBuilt = false;
   for (const char* op : {"u", "i", "d"}) {
     TaggedPointList byTree, byRows, byFarEnds;
-    detail::tl_farEndStatesOff = detail::tl_rayRowsOff = true;
+    detail::tl_rayRowsOff = true;
     ASSERT_EQ(rg_boolean(a, b, op, &byTree), 0) << op;
     detail::tl_rayRowsOff = false;
     ASSERT_EQ(rg_boolean(a, b, op, &byRows), 0) << op;
     const detail::BooleanEngine* e = detail::last_thread_engine();
     rowsBuilt = rowsBuilt || e->a.rows.built || e->b.rows.built;
-    detail::tl_farEndStatesOff = false;
-    ASSERT_EQ(rg_boolean(a, b, op, &byFarEnds), 0) << op;
+    detail::tl_farEndStatesOn = true;
+    const int farEndsStatus = rg_boolean(a, b, op, &byFarEnds);
+    detail::tl_farEndStatesOn = false;
+    ASSERT_EQ(farEndsStatus, 0) << op;
     EXPECT_TRUE(same_list(byTree, byRows)) << op;
     EXPECT_TRUE(same_list(byTree, byFarEnds)) << op;
   }
