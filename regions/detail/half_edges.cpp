@@ -37,7 +37,7 @@ void link_pair(HalfEdge* a, HalfEdge* b) {
 // classified by a sweep rather than followed along one contour.
 void note_branching(BooleanEngine& e, Vertex* v) {
   if (v->owner == kSharedOwner || !v->firstOut || !v->firstOut->nextOut) return;
-  v->owner = kSharedOwner;
+  v->owner = static_cast<std::int8_t>(kSharedOwner);
   v->nextShared = e.grid.sharedHead;
   e.grid.sharedHead = v;
 }

@@ -12,28 +12,31 @@ struct HalfEdge;
 struct SplitPoint;
 
 // Owner of a vertex met by both operands, or created at a crossing.
-inline constexpr std::int32_t kSharedOwner = 300;
+inline constexpr std::int32_t kSharedOwner = 3;
 // Edge ends at a vertex are counted up to this: more than two is what matters.
-inline constexpr std::int16_t kManyEnds = 3;
+inline constexpr std::int8_t kManyEnds = 3;
 // Keep marks of half-edges and star entries.
 inline constexpr std::int32_t kUndecided = -1;
 // Emission mark of a written half-edge, and direction mark of a paired star entry.
 inline constexpr std::int32_t kDoneMark = 400;
 
+// 48 bytes: the marks are narrow, the vertex grid and the sweeps load
+// these records at random.
 struct Vertex {
-  std::int32_t owner = 0;  // 1, 2, or kSharedOwner
-  std::int32_t sweepMark = 0;  // star classification: 0 not met, 1 waiting or swept
-  double x = 0.0;          // normalised coordinates
+  double x = 0.0;  // normalised coordinates
   double y = 0.0;
   std::int32_t serial = 0;  // creation order within the operation
+  std::int8_t owner = 0;  // 1, 2, or kSharedOwner
+  std::int8_t sweepMark = 0;  // star classification: 0 not met, 1 waiting or swept
   // Ends of closed contours' edges at the vertex, of A's and of B's
   // (counted up to kManyEnds): more than two where contours of one operand
   // touch, or one passes twice.
-  std::int16_t ends[2] = {0, 0};
+  std::int8_t ends[2] = {0, 0};
   Vertex* nextInBucket = nullptr;
   Vertex* nextShared = nullptr;
   HalfEdge* firstOut = nullptr;
 };
+static_assert(sizeof(Vertex) == 48);
 
 struct Edge {
   Vertex* start = nullptr;
