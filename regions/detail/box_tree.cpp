@@ -364,7 +364,7 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
     if (c.closed) {
       for (std::int32_t k = c.firstEdge; k < c.endEdge; ++k) {
         for (Vertex* v : {e.edges[k].start, e.edges[k].end}) {
-          std::int16_t& ends = v->ends[set.owner - 1];
+          std::int8_t& ends = v->ends[set.owner - 1];
           if (ends < kManyEnds && ++ends == kManyEnds && v->serial < madeBefore) touching = true;
         }
       }

@@ -11,7 +11,7 @@ namespace zt::detail {
 
 namespace {
 
-void mark_written(HalfEdge* h) { h->emitted = h->twin->emitted = kDoneMark; }
+void mark_written(HalfEdge* h) { h->emitted = h->twin->emitted = static_cast<std::int16_t>(kDoneMark); }
 
 void emit_half_edge(const HalfEdge* h, std::int32_t tag) {
   emit_point(h->origin->x, h->origin->y, tag);

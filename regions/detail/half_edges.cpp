@@ -37,7 +37,7 @@ void link_pair(HalfEdge* a, HalfEdge* b) {
 // classified by a sweep rather than followed along one contour.
 void note_branching(BooleanEngine& e, Vertex* v) {
   if (v->owner == kSharedOwner || !v->firstOut || !v->firstOut->nextOut) return;
-  v->owner = kSharedOwner;
+  v->owner = static_cast<std::int8_t>(kSharedOwner);
   v->nextShared = e.grid.sharedHead;
   e.grid.sharedHead = v;
 }
@@ -49,8 +49,9 @@ int make_pair(BooleanEngine& e, ContourCursor& cur, Vertex* u, Vertex* v, Edge* 
   if (!r) return -1;
   note_branching(e, u);
   note_branching(e, v);
-  *f = HalfEdge{owner, kUndecided, -1, -1, u, r, u->firstOut, nullptr, edge};
-  *r = HalfEdge{-owner, kUndecided, -1, -1, v, f, v->firstOut, nullptr, edge};
+  const auto side = static_cast<std::int8_t>(owner);
+  *f = HalfEdge{side, kUndecided, -1, -1, -1, -1, u, r, u->firstOut, nullptr, edge};
+  *r = HalfEdge{static_cast<std::int8_t>(-side), kUndecided, -1, -1, -1, -1, v, f, v->firstOut, nullptr, edge};
   u->firstOut = f;
   v->firstOut = r;
   if (cur.previousReverse) link_pair(cur.previousReverse, f);

@@ -12,28 +12,31 @@ struct HalfEdge;
 struct SplitPoint;
 
 // Owner of a vertex met by both operands, or created at a crossing.
-inline constexpr std::int32_t kSharedOwner = 300;
+inline constexpr std::int32_t kSharedOwner = 3;
 // Edge ends at a vertex are counted up to this: more than two is what matters.
-inline constexpr std::int16_t kManyEnds = 3;
+inline constexpr std::int8_t kManyEnds = 3;
 // Keep marks of half-edges and star entries.
 inline constexpr std::int32_t kUndecided = -1;
 // Emission mark of a written half-edge, and direction mark of a paired star entry.
 inline constexpr std::int32_t kDoneMark = 400;
 
+// 48 bytes: the marks are narrow, the vertex grid and the sweeps load
+// these records at random.
 struct Vertex {
-  std::int32_t owner = 0;  // 1, 2, or kSharedOwner
-  std::int32_t sweepMark = 0;  // star classification: 0 not met, 1 waiting or swept
-  double x = 0.0;          // normalised coordinates
+  double x = 0.0;  // normalised coordinates
   double y = 0.0;
   std::int32_t serial = 0;  // creation order within the operation
+  std::int8_t owner = 0;  // 1, 2, or kSharedOwner
+  std::int8_t sweepMark = 0;  // star classification: 0 not met, 1 waiting or swept
   // Ends of closed contours' edges at the vertex, of A's and of B's
   // (counted up to kManyEnds): more than two where contours of one operand
   // touch, or one passes twice.
-  std::int16_t ends[2] = {0, 0};
+  std::int8_t ends[2] = {0, 0};
   Vertex* nextInBucket = nullptr;
   Vertex* nextShared = nullptr;
   HalfEdge* firstOut = nullptr;
 };
+static_assert(sizeof(Vertex) == 48);
 
 struct Edge {
   Vertex* start = nullptr;
@@ -86,36 +89,41 @@ struct SplitPoint {
   SplitPoint* next = nullptr;
 };
 
+// The marks are narrow so that a half-edge takes 48 bytes rather than 64:
+// the walks over the graph are bound by loading these records.
 struct HalfEdge {
-  std::int32_t side = 0;  // +owner along its contour, -owner against it
-  std::int32_t keep = kUndecided;
-  std::int32_t emitted = -1;
+  std::int8_t side = 0;  // +owner along its contour, -owner against it
+  std::int8_t keep = kUndecided;
   // Both operands' inside statuses on the half-edge's right (bit 0 A, bit 1
   // B), set by the sweep at its far end when that star is plain
   // (stars.cpp), else -1.
-  std::int32_t rightStates = -1;
+  std::int8_t rightStates = -1;
+  // Set by the star classification along the whole chain: the other
+  // operand's inside status along the piece (-1 unknown, or where both
+  // operands' boundaries run along it), and whether the result lies on the
+  // half-edge's left (-1 unknown).
+  std::int8_t otherState = -1;
+  std::int8_t resultLeft = -1;
+  std::int16_t emitted = -1;  // kDoneMark once written
   Vertex* origin = nullptr;
   HalfEdge* twin = nullptr;
   HalfEdge* nextOut = nullptr;
   HalfEdge* link = nullptr;  // contour continuation, or output partner at a shared vertex
   Edge* edge = nullptr;
-  // Set by the star classification along the whole chain: the other
-  // operand's inside status along the piece (-1 unknown, or where both
-  // operands' boundaries run along it), and whether the result lies on the
-  // half-edge's left (-1 unknown).
-  std::int32_t otherState = -1;
-  std::int32_t resultLeft = -1;
 };
+static_assert(sizeof(HalfEdge) == 48);
 
+// 32 bytes: a star's entries are sorted and swept several times over.
 struct StarEntry {
-  std::int32_t direction = 0;  // +1 / -1 kept, 0 dropped, kDoneMark once paired
-  std::int32_t keep = 0;
+  std::int16_t direction = 0;  // +1 / -1 kept, 0 dropped, kDoneMark once paired
+  std::int8_t keep = 0;
+  std::int8_t operand = 0;  // 1 or 2
+  std::int8_t open = 0;     // of an open polyline
   double angle = 0.0;
   HalfEdge* half = nullptr;
-  Vertex* to = nullptr;        // the half-edge's far end
-  std::int32_t operand = 0;    // 1 or 2
-  std::int32_t open = 0;       // of an open polyline
+  Vertex* to = nullptr;  // the half-edge's far end
 };
+static_assert(sizeof(StarEntry) == 32);
 
 struct InputContour {
   std::int32_t firstEdge = -1;

@@ -60,9 +60,9 @@ bool agrees(const HalfEdge* h, std::int32_t keep, std::int32_t other) {
 }
 
 void mark(HalfEdge* h, std::int32_t keep, std::int32_t other, std::int32_t left) {
-  h->keep = keep;
-  if (other >= 0) h->otherState = other;
-  if (keep == 1 && left >= 0 && h->resultLeft < 0) h->resultLeft = left;
+  h->keep = static_cast<std::int8_t>(keep);
+  if (other >= 0) h->otherState = static_cast<std::int8_t>(other);
+  if (keep == 1 && left >= 0 && h->resultLeft < 0) h->resultLeft = static_cast<std::int8_t>(left);
 }
 
 // Verdict for h and its twin, carried along the contour up to the next
@@ -258,7 +258,8 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
       const double len = std::sqrt(dx * dx + dy * dy);
       angle = pseudo_angle(dx / len, dy / len);
     }
-    *s = StarEntry{0, 0, angle, h, to, h->side < 0 ? -h->side : h->side, h->edge->open};
+    *s = StarEntry{0, 0, static_cast<std::int8_t>(h->side < 0 ? -h->side : h->side),
+                   static_cast<std::int8_t>(h->edge->open), angle, h, to};
   }
   const std::int32_t n = pool.count();
   if (n == 0) return 0;
@@ -310,11 +311,11 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
         const std::int32_t flag = ofA ? rule.keepAInsideB : rule.keepBInsideA;
         if ((ofA ? stateB : stateA) == flag) kept = k;
       }
-      s.keep = k == kept ? 1 : 0;
-      s.direction = k == kept ? (resultAfter == pairSide ? 1 : -1) : 0;
+      s.keep = static_cast<std::int8_t>(k == kept ? 1 : 0);
+      s.direction = static_cast<std::int16_t>(k == kept ? (resultAfter == pairSide ? 1 : -1) : 0);
       Vertex* far = nullptr;
       const std::int32_t left = k == kept && !s.open ? resultAfter : -1;
-      if (leaveStates) s.half->twin->rightStates = afterA | afterB << 1;
+      if (leaveStates) s.half->twin->rightStates = static_cast<std::int8_t>(afterA | afterB << 1);
       if (propagate(s.half, s.keep, other, left, far) != 0) return -1;
       if (far && far->sweepMark == 0 && !push_pending(e, pending, far)) return -1;
     }
@@ -332,7 +333,7 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
     if (s.keep != 1 || !s.open) continue;
     if (openKept < 2) openEnds[openKept] = &s;
     ++openKept;
-    s.direction = kDoneMark;
+    s.direction = static_cast<std::int16_t>(kDoneMark);
   }
   if (openKept == 2) {
     openEnds[0]->half->link = openEnds[1]->half;
@@ -357,7 +358,7 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
     if (!partner || partner->direction == kDoneMark) return -1;
     s.half->link = partner->half;
     partner->half->link = s.half;
-    s.direction = partner->direction = kDoneMark;
+    s.direction = partner->direction = static_cast<std::int16_t>(kDoneMark);
   }
   return 0;
 }

@@ -118,7 +118,7 @@ void adapt_grid(VertexGrid& g, std::int32_t visited) {
 }
 
 void make_shared(VertexGrid& g, Vertex* v) {
-  v->owner = kSharedOwner;
+  v->owner = static_cast<std::int8_t>(kSharedOwner);
   v->nextShared = g.sharedHead;
   g.sharedHead = v;
 }
@@ -188,7 +188,7 @@ Vertex* grid_lookup(VertexGrid& g, double x, double y, std::int32_t owner) {
   Vertex* v = g.vertices->take();
   if (!v) return nullptr;
   *v = Vertex{};
-  v->owner = owner;
+  v->owner = static_cast<std::int8_t>(owner);
   v->x = x;
   v->y = y;
   v->serial = serial;
