@@ -193,7 +193,18 @@ struct Engine {
 // The calling thread's engine: created on the thread's first use, never
 // destroyed (see core/per_thread.hpp). Threads compute diagrams at once, each
 // in its own engine.
-inline Engine& Vd() { return PerThread<Engine>::mine(); }
+//
+// The holder behind mine() is constructed on first use, so every access to it
+// goes through the thread's lazy-initialisation guard; the small helpers of
+// the segment phase fetch the engine millions of times. The pointer below is
+// constant-initialised and read directly; it is set on the thread's first
+// call and names the same engine for the thread's life.
+inline Engine& Vd() {
+  static thread_local Engine* mine = nullptr;
+  if (mine == nullptr) [[unlikely]]
+    mine = &PerThread<Engine>::mine();
+  return *mine;
+}
 
 // Internal <-> user coordinates of the current transform.
 inline double ToUserX(double x) { return x / Vd().scale + Vd().shiftX; }

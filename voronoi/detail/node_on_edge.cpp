@@ -49,16 +49,26 @@ geo::SiteRef SiteFromRecords(std::int32_t site, std::int32_t kind) {
   return ref;
 }
 
-geo::EdgeFrame EdgeFromRecords(std::int32_t e) {
-  const Engine& vd = Vd();
+namespace {
+
+// Overwrites f with edge e: its end nodes and what FillSite writes of its
+// sites. The constructions read a site's record by the site's kind only, so
+// a frame reused from an earlier edge gives the same results as a fresh one.
+void FillEdge(geo::EdgeFrame& f, const Engine& vd, std::int32_t e) {
   const EdgeRecord& rec = vd.edges[e];
   const NodeRecord& a = vd.nodes[rec.n1];
   const NodeRecord& b = vd.nodes[rec.n2];
-  geo::EdgeFrame f;
   f.n1 = {{a.x, a.y}, a.r, a.status == DELETED};
   f.n2 = {{b.x, b.y}, b.r, b.status == DELETED};
   FillSite(f.left, vd, rec.lft, rec.ltype);
   FillSite(f.right, vd, rec.rgt, rec.rtype);
+}
+
+}  // namespace
+
+geo::EdgeFrame EdgeFromRecords(std::int32_t e) {
+  geo::EdgeFrame f;
+  FillEdge(f, Vd(), e);
   return f;
 }
 
@@ -79,7 +89,10 @@ bool ComputeNodeOnEdge(std::int32_t e, const geo::SiteRef& fresh, double& x, dou
     r = std::sqrt(r2);
     return true;
   }
-  const geo::EdgeFrame frame = EdgeFromRecords(e);
+  // One frame per thread, refilled for every construction: a fresh frame
+  // costs the default initialisation of some 350 bytes per node.
+  static thread_local geo::EdgeFrame frame;
+  FillEdge(frame, vd, e);
   geo::NodeMemory memory{vd.pssOrientByKeptNode};
   geo::SuspectPair suspect;
   geo::NodeResult out;
