@@ -11,6 +11,16 @@ bool is_own_end(const SiteRef& seg, const SiteRef& pnt) {
   return seg.kind == kKindSeg && pnt.kind == kKindPnt && seg.seg.has_end(pnt.pnt.index);
 }
 
+// The segment whose direction measures positions along an edge between
+// sites l and r that are not both points: the lower-numbered of two
+// segments, else the one segment; null when neither is a segment.
+const SegSite* measuring_segment(const SiteRef& l, const SiteRef& r) {
+  if (l.kind == kKindSeg && r.kind == kKindSeg) return l.seg.index <= r.seg.index ? &l.seg : &r.seg;
+  if (l.kind == kKindSeg) return &l.seg;
+  if (r.kind == kKindSeg) return &r.seg;
+  return nullptr;
+}
+
 // Compares two criterion values; returns -1 when the first is better, 1 when
 // the second is, 0 on an exact tie.
 int compare(double a, double b) { return a < b ? -1 : (b < a ? 1 : 0); }
@@ -36,14 +46,7 @@ double edge_position(const EdgeFrame& e, const EdgeEnd& x, Point2d c) {
     const Point2d dir{s.seg.b, -s.seg.a};
     return cross(dir, sub(xp, c));
   }
-  const SegSite* s = nullptr;
-  if (l.kind == kKindSeg && r.kind == kKindSeg) {
-    s = l.seg.index <= r.seg.index ? &l.seg : &r.seg;
-  } else if (l.kind == kKindSeg) {
-    s = &l.seg;
-  } else if (r.kind == kKindSeg) {
-    s = &r.seg;
-  }
+  const SegSite* s = measuring_segment(l, r);
   if (!s) return 0.0;  // arcs and outer edges: no measure, every point counts as inside
   return s->lambda(x.p) - s->lambda(c);
 }
@@ -69,14 +72,7 @@ double extent_on_edge(const EdgeFrame& e, Point2d c) {
     p1 = cross(dir, sub(e.n1.r == 0.0 ? p.pnt.p : e.n1.p, c));
     p2 = cross(dir, sub(e.n2.r == 0.0 ? p.pnt.p : e.n2.p, c));
   } else {
-    const SegSite* s = nullptr;
-    if (l.kind == kKindSeg && r.kind == kKindSeg) {
-      s = l.seg.index <= r.seg.index ? &l.seg : &r.seg;
-    } else if (l.kind == kKindSeg) {
-      s = &l.seg;
-    } else if (r.kind == kKindSeg) {
-      s = &r.seg;
-    }
+    const SegSite* s = measuring_segment(l, r);
     if (!s) return 0.0;
     const double lc = s->lambda(c);
     p1 = s->lambda(e.n1.p) - lc;
