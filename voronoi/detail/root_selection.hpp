@@ -27,6 +27,44 @@ inline constexpr double kRootExtentBand = 1e-11;
 // segment for an edge between the segment and one of its own end points, and
 // the difference of foot positions along the (lower-indexed) segment otherwise.
 double edge_position(const EdgeFrame& e, const EdgeEnd& x, Point2d c);
+
+// edge_position of both end nodes, with what does not depend on the candidate
+// worked out once: a construction measures every candidate against both
+// ends (C1, C4 and the final check). Gives the same values, bit for bit, as
+// edge_position.
+class EdgeMeasure {
+ public:
+  explicit EdgeMeasure(const EdgeFrame& e);
+  // edge_position(e, e.n1, c) and edge_position(e, e.n2, c).
+  double at_n1(Point2d c) const { return at(x1_, l1_, c); }
+  double at_n2(Point2d c) const { return at(x2_, l2_, c); }
+  // C1 (extent_on_edge).
+  double extent(Point2d c) const;
+
+ private:
+  enum Kind : unsigned char { kUnmeasured, kPoints, kOwnEnd, kAlong };
+  double at(Point2d x, double lx, Point2d c) const {
+    switch (kind_) {
+      case kPoints:
+        return cross(dir_, sub(x, c)) / len_;
+      case kOwnEnd:
+        return cross(dir_, sub(x, c));
+      case kAlong:
+        return lx - ((c.x - origin_.x) * dir_.x - (c.y - origin_.y) * dir_.y);
+      default:
+        return 0.0;
+    }
+  }
+  Kind kind_ = kUnmeasured;
+  // kPoints: q − p and |q − p|; kOwnEnd: the segment's direction; kAlong:
+  // the measuring segment's start point and (b, a), so that the foot
+  // position reads as SegSite::lambda does.
+  Point2d dir_, origin_;
+  double len_ = 0.0;
+  Point2d x1_, x2_;         // kPoints, kOwnEnd: where the end nodes are measured
+  double l1_ = 0.0, l2_ = 0.0;  // kAlong: foot positions of the end nodes
+};
+
 // C1.
 double extent_on_edge(const EdgeFrame& e, Point2d c);
 // Distance of c to the edge's left site as C3 measures it: Euclidean for a
@@ -45,7 +83,10 @@ struct RootChain {
   }
 };
 
-// True when the first candidate wins.
-bool first_root_wins(const EdgeFrame& e, Point2d n1, Point2d n2, const RootChain& chain);
+// True when the first candidate wins; m is e's measure. `extent` receives
+// the winner's C1 before the rounding band (m.extent of it), which the check
+// of the node reads again.
+bool first_root_wins(const EdgeFrame& e, const EdgeMeasure& m, Point2d n1, Point2d n2, const RootChain& chain,
+                     double& extent);
 
 }  // namespace zt::vd::geo
