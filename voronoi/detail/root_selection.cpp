@@ -82,14 +82,6 @@ EdgeMeasure::EdgeMeasure(const EdgeFrame& e) {
   }
 }
 
-double EdgeMeasure::extent(Point2d c) const {
-  if (kind_ == kUnmeasured) return 0.0;  // arcs, outer edges, coincident sites: inside
-  const double p1 = at_n1(c);
-  const double p2 = at_n2(c);
-  if (p1 == 0.0 || p2 == 0.0 || (p1 < 0.0) != (p2 < 0.0)) return 0.0;
-  return std::min(std::fabs(p1), std::fabs(p2));
-}
-
 double extent_on_edge(const EdgeFrame& e, Point2d c) { return EdgeMeasure(e).extent(c); }
 
 double left_clearance(const EdgeFrame& e, Point2d c) {
@@ -155,19 +147,12 @@ double band_distance(const EdgeFrame& e, double r1, Point2d c) {
 
 double radius_band(const EdgeFrame& e, Point2d c) { return band_distance(e, band_low(e, EdgeMeasure(e)), c); }
 
-namespace {
-
-// first_root_wins with the candidates' extents x1 and x2 given.
-bool first_wins(const EdgeFrame& e, const EdgeMeasure& m, Point2d n1, Point2d n2, const RootChain& chain, double x1,
-                double x2) {
-  // A root at an end node lies on the edge, whichever side of that node the
-  // rounding puts it, and a root at the edge's apex lies within its radius
-  // band: C1 and C3 decide only beyond the rounding band.
-  const auto banded = [](double x) { return x <= kRootExtentBand ? 0.0 : x; };
-  if (int v = compare(banded(x1), banded(x2))) return v < 0;
+bool first_root_wins_tied(const EdgeFrame& e, const EdgeMeasure& m, Point2d n1, Point2d n2, const RootChain& chain) {
   for (int i = 0; i < chain.count; ++i) {
     if (int v = compare(chain.c2[i]->beyond(n1), chain.c2[i]->beyond(n2))) return v < 0;
   }
+  // A root at the edge's apex lies within its radius band, whichever side
+  // the rounding puts it: C3 too decides only beyond the rounding band.
   const double low = band_low(e, m);  // the same for both roots
   const auto band = [&](Point2d c) {
     const double x = band_distance(e, low, c);
@@ -185,17 +170,6 @@ bool first_wins(const EdgeFrame& e, const EdgeMeasure& m, Point2d n1, Point2d n2
   if (int v = compare(along(n1), along(n2))) return v < 0;
   const Point2d g = e.gone().p;
   return !(norm2(sub(n2, g)) < norm2(sub(n1, g)));
-}
-
-}  // namespace
-
-bool first_root_wins(const EdgeFrame& e, const EdgeMeasure& m, Point2d n1, Point2d n2, const RootChain& chain,
-                     double& extent) {
-  const double x1 = m.extent(n1);
-  const double x2 = m.extent(n2);
-  const bool first = first_wins(e, m, n1, n2, chain, x1, x2);
-  extent = first ? x1 : x2;
-  return first;
 }
 
 }  // namespace zt::vd::geo

@@ -14,6 +14,9 @@
 //       (edge_position), then in the plane; 1 for the other.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "voronoi/detail/node_geometry.hpp"
 
 namespace zt::vd::geo {
@@ -38,11 +41,26 @@ class EdgeMeasure {
   // edge_position(e, e.n1, c) and edge_position(e, e.n2, c).
   double at_n1(Point2d c) const { return at(x1_, l1_, c); }
   double at_n2(Point2d c) const { return at(x2_, l2_, c); }
-  // C1 (extent_on_edge).
-  double extent(Point2d c) const;
+  // C1 (extent_on_edge): inline, as every construction measures its
+  // candidates with it.
+  double extent(Point2d c) const {
+    switch (kind_) {
+      case kAlong: {
+        const double lc = foot(c);
+        return span(l1_ - lc, l2_ - lc);
+      }
+      case kPoints:
+        return span(cross(dir_, sub(x1_, c)) / len_, cross(dir_, sub(x2_, c)) / len_);
+      case kOwnEnd:
+        return span(cross(dir_, sub(x1_, c)), cross(dir_, sub(x2_, c)));
+      default:
+        return 0.0;  // arcs, outer edges, coincident sites: inside
+    }
+  }
 
  private:
   enum Kind : unsigned char { kUnmeasured, kPoints, kOwnEnd, kAlong };
+  double foot(Point2d c) const { return (c.x - origin_.x) * dir_.x - (c.y - origin_.y) * dir_.y; }
   double at(Point2d x, double lx, Point2d c) const {
     switch (kind_) {
       case kPoints:
@@ -50,10 +68,16 @@ class EdgeMeasure {
       case kOwnEnd:
         return cross(dir_, sub(x, c));
       case kAlong:
-        return lx - ((c.x - origin_.x) * dir_.x - (c.y - origin_.y) * dir_.y);
+        return lx - foot(c);
       default:
         return 0.0;
     }
+  }
+  // How far outside the two end nodes' positions p1 and p2 (relative to the
+  // candidate) the candidate lies: 0 between them.
+  static double span(double p1, double p2) {
+    if (p1 == 0.0 || p2 == 0.0 || (p1 < 0.0) != (p2 < 0.0)) return 0.0;
+    return std::min(std::fabs(p1), std::fabs(p2));
   }
   Kind kind_ = kUnmeasured;
   // kPoints: q − p and |q − p|; kOwnEnd: the segment's direction; kAlong:
@@ -83,10 +107,24 @@ struct RootChain {
   }
 };
 
+// C2 to C4, for two candidates that tie on C1.
+bool first_root_wins_tied(const EdgeFrame& e, const EdgeMeasure& m, Point2d n1, Point2d n2, const RootChain& chain);
+
 // True when the first candidate wins; m is e's measure. `extent` receives
 // the winner's C1 before the rounding band (m.extent of it), which the check
-// of the node reads again.
-bool first_root_wins(const EdgeFrame& e, const EdgeMeasure& m, Point2d n1, Point2d n2, const RootChain& chain,
-                     double& extent);
+// of the node reads again. C1 decides nearly always: it is inline, the rest
+// is not.
+inline bool first_root_wins(const EdgeFrame& e, const EdgeMeasure& m, Point2d n1, Point2d n2, const RootChain& chain,
+                            double& extent) {
+  const double x1 = m.extent(n1);
+  const double x2 = m.extent(n2);
+  // A root at an end node lies on the edge, whichever side of that node the
+  // rounding puts it: C1 decides only beyond the rounding band.
+  const double b1 = x1 <= kRootExtentBand ? 0.0 : x1;
+  const double b2 = x2 <= kRootExtentBand ? 0.0 : x2;
+  const bool first = b1 < b2 || (!(b2 < b1) && first_root_wins_tied(e, m, n1, n2, chain));
+  extent = first ? x1 : x2;
+  return first;
+}
 
 }  // namespace zt::vd::geo
