@@ -96,15 +96,6 @@ bool copy_kept_node(const EdgeFrame& e, NodeResult& out) {
   return true;
 }
 
-bool finish_node(const EdgeFrame& e, const SiteRef& s, Point2d n, double extent, double r, NodeResult& out) {
-  if (node_is_sound(e, s, n, extent)) {
-    out.n = n;
-    out.r = r;
-    return true;
-  }
-  return search_or_copy(e, s, out);
-}
-
 bool search_or_copy(const EdgeFrame& e, const SiteRef& s, NodeResult& out) {
   if (bisect_on_edge(e, s, out)) return true;
   return copy_kept_node(e, out);

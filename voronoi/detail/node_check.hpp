@@ -30,16 +30,21 @@ bool bisect_on_edge(const EdgeFrame& e, const SiteRef& s, NodeResult& out);
 // The fallback: the kept end node's position and clearance, marked copied.
 bool copy_kept_node(const EdgeFrame& e, NodeResult& out);
 
+// No closed form: bisects, else copies. Always true.
+bool search_or_copy(const EdgeFrame& e, const SiteRef& s, NodeResult& out);
+
 // Accepts the closed-form node (n, r) when sound, else bisects, else copies;
 // `extent` is n's extent on e (EdgeMeasure::extent). Always true.
-bool finish_node(const EdgeFrame& e, const SiteRef& s, Point2d n, double extent, double r, NodeResult& out);
+inline bool finish_node(const EdgeFrame& e, const SiteRef& s, Point2d n, double extent, double r, NodeResult& out) {
+  if (!node_is_sound(e, s, n, extent)) return search_or_copy(e, s, out);
+  out.n = n;
+  out.r = r;
+  return true;
+}
 // The same, measuring n's extent with e's measure m.
 inline bool finish_node(const EdgeFrame& e, const EdgeMeasure& m, const SiteRef& s, Point2d n, double r,
                         NodeResult& out) {
   return finish_node(e, s, n, m.extent(n), r, out);
 }
-
-// No closed form: bisects, else copies. Always true.
-bool search_or_copy(const EdgeFrame& e, const SiteRef& s, NodeResult& out);
 
 }  // namespace zt::vd::geo
