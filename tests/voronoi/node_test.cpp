@@ -248,12 +248,6 @@ TEST_P(NodeRandom, FindsTheCentreOfTheTangentCircle) {
       ASSERT_NEAR(n.n.y, B.x.y, tol);
       ASSERT_NEAR(n.r, B.r, tol);
     }
-    // The constructions' measure along the edge is edge_position, bit for bit.
-    const EdgeMeasure m(e);
-    for (const Point2d c : {out.n, y1, ta}) {
-      ASSERT_EQ(m.at_n1(c), edge_position(e, e.n1, c));
-      ASSERT_EQ(m.at_n2(c), edge_position(e, e.n2, c));
-    }
   }
   EXPECT_GT(used, 1500);
 }

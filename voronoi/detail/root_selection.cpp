@@ -28,32 +28,10 @@ int compare(double a, double b) { return a < b ? -1 : (b < a ? 1 : 0); }
 }  // namespace
 
 double edge_position(const EdgeFrame& e, const EdgeEnd& x, Point2d c) {
-  const SiteRef& l = e.left;
-  const SiteRef& r = e.right;
-  if (l.kind == kKindPnt && r.kind == kKindPnt) {
-    const bool lower = l.pnt.index <= r.pnt.index;
-    const Point2d p = lower ? l.pnt.p : r.pnt.p;
-    const Point2d q = lower ? r.pnt.p : l.pnt.p;
-    const double len = distance(p, q);
-    if (len == 0.0) return 0.0;  // coincident sites: no direction to measure
-    return cross(sub(q, p), sub(x.p, c)) / len;
-  }
-  if (is_own_end(l, r) || is_own_end(r, l)) {
-    const SiteRef& s = l.kind == kKindSeg ? l : r;
-    const SiteRef& p = l.kind == kKindSeg ? r : l;
-    // A node of clearance 0 sits on the end point itself.
-    const Point2d xp = x.r == 0.0 ? p.pnt.p : x.p;
-    const Point2d dir{s.seg.b, -s.seg.a};
-    return cross(dir, sub(xp, c));
-  }
-  const SegSite* s = measuring_segment(l, r);
-  if (!s) return 0.0;  // arcs and outer edges: no measure, every point counts as inside
-  return s->lambda(x.p) - s->lambda(c);
+  return EdgeMeasure(e.left, e.right, x, x).at_n1(c);
 }
 
-EdgeMeasure::EdgeMeasure(const EdgeFrame& e) {
-  const SiteRef& l = e.left;
-  const SiteRef& r = e.right;
+EdgeMeasure::EdgeMeasure(const SiteRef& l, const SiteRef& r, const EdgeEnd& n1, const EdgeEnd& n2) {
   if (l.kind == kKindPnt && r.kind == kKindPnt) {
     const bool lower = l.pnt.index <= r.pnt.index;
     const Point2d p = lower ? l.pnt.p : r.pnt.p;
@@ -63,22 +41,22 @@ EdgeMeasure::EdgeMeasure(const EdgeFrame& e) {
     kind_ = kPoints;
     dir_ = sub(q, p);
     len_ = len;
-    x1_ = e.n1.p;
-    x2_ = e.n2.p;
+    x1_ = n1.p;
+    x2_ = n2.p;
   } else if (is_own_end(l, r) || is_own_end(r, l)) {
     const SiteRef& s = l.kind == kKindSeg ? l : r;
     const SiteRef& p = l.kind == kKindSeg ? r : l;
     kind_ = kOwnEnd;
     dir_ = {s.seg.b, -s.seg.a};
     // A node of clearance 0 sits on the end point itself.
-    x1_ = e.n1.r == 0.0 ? p.pnt.p : e.n1.p;
-    x2_ = e.n2.r == 0.0 ? p.pnt.p : e.n2.p;
+    x1_ = n1.r == 0.0 ? p.pnt.p : n1.p;
+    x2_ = n2.r == 0.0 ? p.pnt.p : n2.p;
   } else if (const SegSite* s = measuring_segment(l, r)) {
     kind_ = kAlong;
     origin_ = s->p1;
     dir_ = {s->b, s->a};
-    l1_ = s->lambda(e.n1.p);
-    l2_ = s->lambda(e.n2.p);
+    l1_ = s->lambda(n1.p);
+    l2_ = s->lambda(n2.p);
   }
 }
 

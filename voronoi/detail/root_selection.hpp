@@ -33,11 +33,12 @@ double edge_position(const EdgeFrame& e, const EdgeEnd& x, Point2d c);
 
 // edge_position of both end nodes, with what does not depend on the candidate
 // worked out once: a construction measures every candidate against both
-// ends (C1, C4 and the final check). Gives the same values, bit for bit, as
-// edge_position.
+// ends (C1, C4 and the final check).
 class EdgeMeasure {
  public:
-  explicit EdgeMeasure(const EdgeFrame& e);
+  explicit EdgeMeasure(const EdgeFrame& e) : EdgeMeasure(e.left, e.right, e.n1, e.n2) {}
+  // The measure of an edge between sites l and r with end nodes n1 and n2.
+  EdgeMeasure(const SiteRef& l, const SiteRef& r, const EdgeEnd& n1, const EdgeEnd& n2);
   // edge_position(e, e.n1, c) and edge_position(e, e.n2, c).
   double at_n1(Point2d c) const { return at(x1_, l1_, c); }
   double at_n2(Point2d c) const { return at(x2_, l2_, c); }
