@@ -294,7 +294,30 @@ int find_intersections(BooleanEngine& e);
 // list is settled: taken in the order found, a crossing is kept unless one
 // kept before lies within eps in t; the kept ones sorted by ascending t.
 int record_split(SplitPool& pool, Edge& edge, double t, Vertex* v);
+//
+// A meeting point exactly at an edge's end, found before any other split of
+// the edge, is left unrecorded (a bit of Edge::endsSplit): it would be kept
+// by the settling and drop whatever else lies within eps of it, and at the
+// head or tail of the list it cuts nothing. Settling applies that rule, and
+// records it after all (at its place in t) where a split lies beyond it, so
+// that a settled list with its unrecorded ends at head and tail is the list
+// every split recorded would give.
 int settle_splits(BooleanEngine& e, Edge& edge, double eps);
+// Where v, an end of edge, lies along it, computed as the walk computes it
+// from the intersection routine's direction (to the last bit, but for the
+// sign of zero).
+double t_at_end(const Edge& edge, const Vertex* v);
+inline bool edge_has_splits(const Edge& edge) {
+  return edge.splits || (edge.endsSplit & (kStartUnrecorded | kEndUnrecorded));
+}
+// Calls f(vertex) for a settled edge's split points in ascending t, its
+// unrecorded ends included.
+template <typename F>
+void for_each_split_vertex(const Edge& edge, F&& f) {
+  if (edge.endsSplit & kStartUnrecorded) f(edge.start);
+  for (const SplitPoint* sp = edge.splits; sp; sp = sp->next) f(sp->vertex);
+  if (edge.endsSplit & kEndUnrecorded) f(edge.end);
+}
 int build_half_edges(BooleanEngine& e, PolygonSet& set);
 bool contour_has_splits(BooleanEngine& e, InputContour& c);
 

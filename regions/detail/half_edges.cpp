@@ -10,7 +10,7 @@ bool contour_has_splits(BooleanEngine& e, InputContour& c) {
   if (c.hasSplits < 0) {
     c.hasSplits = 0;
     for (std::int32_t k = c.firstEdge; k < c.endEdge; ++k) {
-      if (e.edges[k].splits) {
+      if (edge_has_splits(e.edges[k])) {
         c.hasSplits = 1;
         break;
       }

@@ -46,13 +46,21 @@ struct Edge {
   // An edge of an open polyline bounds nothing: it never changes its
   // operand's inside status and no ray counts it.
   std::uint16_t open = 0;
-  // Split points recorded at the edge's own start (bit 0) or end (bit 1)
-  // from a meeting point exactly there, whose t is always the same: a
-  // second one would be dropped by the settling, so it is not recorded.
+  // Meeting points found exactly at the edge's own start or end
+  // (kStartMet, kEndMet), whose t is always the same: a second one would be
+  // dropped by the settling, so it is not recorded. One found before any
+  // other split of the edge is not recorded either (kStartUnrecorded,
+  // kEndUnrecorded; split_lists.cpp): it cuts the edge nowhere.
   std::uint16_t endsSplit = 0;
   // The monotone run of its contour the edge belongs to (box_tree.cpp).
   std::int32_t run = -1;
 };
+
+// Bits of Edge::endsSplit.
+inline constexpr std::uint16_t kStartMet = 1;
+inline constexpr std::uint16_t kEndMet = 2;
+inline constexpr std::uint16_t kStartUnrecorded = 4;
+inline constexpr std::uint16_t kEndUnrecorded = 8;
 
 // Exact extent of an edge (normalised coordinates). Boxes are compared with
 // a margin (boxes_near), so no rounding of theirs can lose a meeting.
