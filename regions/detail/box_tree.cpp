@@ -337,6 +337,14 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
     bool failed = false;
     const TaggedPoint* pts = contour_points(e, c);
     std::int32_t at = 0;
+    // Ends of a closed contour's edges, counted as its edges are made.
+    const auto count_ends = [&](Vertex* from, Vertex* to) {
+      if (!c.closed) return;
+      for (Vertex* v : {from, to}) {
+        std::int8_t& ends = v->ends[set.owner - 1];
+        if (ends < kManyEnds && ++ends == kManyEnds && v->serial < madeBefore) touching = true;
+      }
+    };
     for_each_stored_point(e, c, [&](const TaggedPoint& p) {
       if (failed) return;
       // Lookups go to scattered buckets: the later points' buckets and
@@ -351,24 +359,22 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
       }
       if (!firstVertex) {
         firstVertex = v;
-      } else if (v != prev && append_edge(e, prev, v, prevTag) != 0) {
-        failed = true;
-        return;
+      } else if (v != prev) {
+        if (append_edge(e, prev, v, prevTag) != 0) {
+          failed = true;
+          return;
+        }
+        count_ends(prev, v);
       }
       prev = v;
       prevTag = p.tag;
     });
     if (failed) return -1;
-    if (c.closed && prev != firstVertex && append_edge(e, prev, firstVertex, prevTag) != 0) return -1;
-    c.endEdge = e.edges.count();
-    if (c.closed) {
-      for (std::int32_t k = c.firstEdge; k < c.endEdge; ++k) {
-        for (Vertex* v : {e.edges[k].start, e.edges[k].end}) {
-          std::int8_t& ends = v->ends[set.owner - 1];
-          if (ends < kManyEnds && ++ends == kManyEnds && v->serial < madeBefore) touching = true;
-        }
-      }
+    if (c.closed && prev != firstVertex) {
+      if (append_edge(e, prev, firstVertex, prevTag) != 0) return -1;
+      count_ends(prev, firstVertex);
     }
+    c.endEdge = e.edges.count();
     if (touching) continue;
     mark_runs(e, c, set.owner);
     if (!add_leaves(e, c, items)) return -1;

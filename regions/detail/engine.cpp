@@ -27,7 +27,6 @@ BooleanEngine::~BooleanEngine() {
   delete[] treeItems;
   delete[] contourKeys;
   delete[] splitScratch;
-  delete[] pointScratch;
   delete[] pending;
   delete[] overlaps;
 }

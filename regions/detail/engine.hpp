@@ -167,7 +167,8 @@ struct BooleanEngine {
   HalfEdgePool halves;
   SplitPool splits;
   StarPool stars;
-  // The points of both sets' contours as read, each contour's contiguous.
+  // The points of both sets' contours as read, each contour's contiguous
+  // (a contour is read in place, just after those stored before it).
   TaggedPoint* points = nullptr;
   std::int32_t pointCount = 0;
   std::int32_t pointCapacity = 0;
@@ -194,9 +195,6 @@ struct BooleanEngine {
   // Shared vertices waiting for their sweep.
   Vertex** pending = nullptr;
   std::int32_t pendingCapacity = 0;
-  // One contour's points while the parts that bound nothing are dropped.
-  TaggedPoint* pointScratch = nullptr;
-  std::int32_t pointScratchCapacity = 0;
   // The result while it is written, when the caller's list is an operand.
   TaggedPointList output;
   double eps = kEngineEpsilon;
@@ -242,9 +240,6 @@ double snap_coordinate(double v);
 inline constexpr int kEmptyOperand = 1;
 int read_operand(BooleanEngine& e, PolygonSet& set, const TaggedPointList& list, std::int32_t owner,
                  bool coarseGrid = false);
-// Stores n points as contour c's, after those stored before; false when
-// storage cannot be had.
-bool contour_store(BooleanEngine& e, InputContour& c, const TaggedPoint* pts, std::int32_t n);
 inline const TaggedPoint* contour_points(const BooleanEngine& e, const InputContour& c) {
   return e.points + c.firstPoint;
 }
