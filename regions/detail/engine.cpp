@@ -24,6 +24,7 @@ BooleanEngine::~BooleanEngine() {
   delete grid.vertices;
   delete[] grid.buckets;
   delete[] treeBoxes;
+  delete[] edgeRuns;
   delete[] treeItems;
   delete[] contourKeys;
   delete[] splitScratch;

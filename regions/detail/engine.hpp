@@ -179,6 +179,10 @@ struct BooleanEngine {
   // trees' ranges index it; the walks read it).
   EdgeBox* treeBoxes = nullptr;
   std::int32_t treeBoxCapacity = 0;
+  // The monotone run of its contour each edge belongs to (box_tree.cpp),
+  // indexed like the edges; read only while the trees are built.
+  std::int32_t* edgeRuns = nullptr;
+  std::int32_t edgeRunCapacity = 0;
   // The leaves of the tree being built, while the levels above them are split.
   TreeItem* treeItems = nullptr;
   std::int32_t treeItemCapacity = 0;
@@ -209,6 +213,11 @@ struct BooleanEngine {
   BooleanEngine(const BooleanEngine&) = delete;
   BooleanEngine& operator=(const BooleanEngine&) = delete;
 };
+
+// The edge whose extent box b (one of the engine's treeBoxes) is.
+inline Edge& edge_of_box(BooleanEngine& e, const EdgeBox& b) {
+  return e.edges[static_cast<std::int32_t>(&b - e.treeBoxes)];
+}
 
 // ---- engine (engine.cpp)
 // The calling thread's engine, created on first use and reset for a new

@@ -100,7 +100,7 @@ int share_overlap_splits(BooleanEngine& e) {
 // first is not recorded either when the edge has no split yet (engine.hpp).
 bool worth_recording(Edge& edge, const Vertex* v, bool exact) {
   if (!exact) return true;
-  const std::uint16_t bit = v == edge.start ? kStartMet : v == edge.end ? kEndMet : 0;
+  const std::uint8_t bit = v == edge.start ? kStartMet : v == edge.end ? kEndMet : 0;
   if (bit == 0) return true;
   if (edge.endsSplit & bit) return false;
   if (edge.splits) {
@@ -220,9 +220,11 @@ bool worth_testing_same_operand(const Edge& a, const Edge& b, std::int32_t owner
 // different operands.
 int test_boxes(BooleanEngine& e, const EdgeBox& bi, const EdgeBox& bj, std::int32_t sameOwner) {
   if (!boxes_near(bi, bj)) return 0;
-  if (sameOwner != 0 && !worth_testing_same_operand(*bi.edge, *bj.edge, sameOwner)) return 0;
-  if (test_edge_pair(e, *bi.edge, *bj.edge) != 0) return -1;
-  if (e.probe.retryReversed && test_edge_pair(e, *bj.edge, *bi.edge) != 0) return -1;
+  Edge& ei = edge_of_box(e, bi);
+  Edge& ej = edge_of_box(e, bj);
+  if (sameOwner != 0 && !worth_testing_same_operand(ei, ej, sameOwner)) return 0;
+  if (test_edge_pair(e, ei, ej) != 0) return -1;
+  if (e.probe.retryReversed && test_edge_pair(e, ej, ei) != 0) return -1;
   return 0;
 }
 

@@ -38,6 +38,7 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 48);
 
+// 32 bytes: the walks and the cutting load these records at random.
 struct Edge {
   Vertex* start = nullptr;
   Vertex* end = nullptr;
@@ -45,29 +46,30 @@ struct Edge {
   std::uint32_t tag = 0;
   // An edge of an open polyline bounds nothing: it never changes its
   // operand's inside status and no ray counts it.
-  std::uint16_t open = 0;
+  std::uint8_t open = 0;
   // Meeting points found exactly at the edge's own start or end
   // (kStartMet, kEndMet), whose t is always the same: a second one would be
   // dropped by the settling, so it is not recorded. One found before any
   // other split of the edge is not recorded either (kStartUnrecorded,
   // kEndUnrecorded; split_lists.cpp): it cuts the edge nowhere.
-  std::uint16_t endsSplit = 0;
-  // The monotone run of its contour the edge belongs to (box_tree.cpp).
-  std::int32_t run = -1;
+  std::uint8_t endsSplit = 0;
 };
+static_assert(sizeof(Edge) == 32);
 
 // Bits of Edge::endsSplit.
-inline constexpr std::uint16_t kStartMet = 1;
-inline constexpr std::uint16_t kEndMet = 2;
-inline constexpr std::uint16_t kStartUnrecorded = 4;
-inline constexpr std::uint16_t kEndUnrecorded = 8;
+inline constexpr std::uint8_t kStartMet = 1;
+inline constexpr std::uint8_t kEndMet = 2;
+inline constexpr std::uint8_t kStartUnrecorded = 4;
+inline constexpr std::uint8_t kEndUnrecorded = 8;
 
 // Exact extent of an edge (normalised coordinates). Boxes are compared with
-// a margin (boxes_near), so no rounding of theirs can lose a meeting.
+// a margin (boxes_near), so no rounding of theirs can lose a meeting. Box i
+// is edge i's (edge_of_box): 32 bytes, two to a cache line, as the walks
+// compare far more boxes than they test edges.
 struct EdgeBox {
   double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
-  Edge* edge = nullptr;
 };
+static_assert(sizeof(EdgeBox) == 32);
 
 struct BoxTreeNode {
   double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;

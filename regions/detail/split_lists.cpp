@@ -104,7 +104,7 @@ int place_unrecorded_ends(BooleanEngine& e, Edge& edge) {
       if (!sp) return -1;
       *sp = SplitPoint{t, edge.start, *link};
       *link = sp;
-      edge.endsSplit &= static_cast<std::uint16_t>(~kStartUnrecorded);
+      edge.endsSplit &= static_cast<std::uint8_t>(~kStartUnrecorded);
     }
   }
   if ((edge.endsSplit & kEndUnrecorded) && edge.splits) {
@@ -116,7 +116,7 @@ int place_unrecorded_ends(BooleanEngine& e, Edge& edge) {
       if (!sp) return -1;
       *sp = SplitPoint{t, edge.end, *link};
       *link = sp;
-      edge.endsSplit &= static_cast<std::uint16_t>(~kEndUnrecorded);
+      edge.endsSplit &= static_cast<std::uint8_t>(~kEndUnrecorded);
     }
   }
   return 0;
@@ -127,7 +127,7 @@ int settle_recorded(BooleanEngine& e, Edge& edge, double eps);
 }  // namespace
 
 int settle_splits(BooleanEngine& e, Edge& edge, double eps) {
-  const std::uint16_t unrecorded = edge.endsSplit & (kStartUnrecorded | kEndUnrecorded);
+  const std::uint8_t unrecorded = edge.endsSplit & (kStartUnrecorded | kEndUnrecorded);
   if (!unrecorded || !edge.splits) return settle_recorded(e, edge, eps);
   if (unrecorded & kStartUnrecorded) drop_clashing(edge, t_at_end(edge, edge.start), eps);
   if (unrecorded & kEndUnrecorded) drop_clashing(edge, t_at_end(edge, edge.end), eps);
