@@ -177,8 +177,13 @@ int test_edge_pair(BooleanEngine& e, Edge& first, Edge& second) {
   }
   if (k < 1) return 0;
   if (k == 2 && !remember_overlap(e, first, second)) return -1;
-  const double uAx = pr.dirA.dx / pr.dirA.length, uAy = pr.dirA.dy / pr.dirA.length;
-  const double uBx = pr.dirB.dx / pr.dirB.length, uBy = pr.dirB.dy / pr.dirB.length;
+  // Where R lies along each edge, computed only for a split that is
+  // recorded: where boundaries run along each other, nearly all meeting
+  // points are ends met before, and the divisions would be spent for nothing.
+  const auto t_on = [](const Point2d& R, const Point2d& o, const SegmentDirection& d) {
+    const double ux = d.dx / d.length, uy = d.dy / d.length;
+    return ((R.x - o.x) * ux + (R.y - o.y) * uy) / d.length;
+  };
   for (int r = 0; r < k; ++r) {
     const Point2d& R = r == 0 ? pr.r1 : pr.r2;
     Vertex* v = endpoint_at(first, second, R);
@@ -188,14 +193,13 @@ int test_edge_pair(BooleanEngine& e, Edge& first, Edge& second) {
       v = grid_lookup(*pr.grid, R.x, R.y, kSharedOwner);
       if (!v) return -1;
     }
-    const double tA = ((R.x - pr.p0.x) * uAx + (R.y - pr.p0.y) * uAy) / pr.dirA.length;
-    const double tB = ((R.x - pr.q0.x) * uBx + (R.y - pr.q0.y) * uBy) / pr.dirB.length;
     const bool exact = v->x == R.x && v->y == R.y;
     // An end's t, recorded or not, is the one settling computes for it.
-    assert(!exact || (v != first.start && v != first.end) || tA == t_at_end(first, v));
-    assert(!exact || (v != second.start && v != second.end) || tB == t_at_end(second, v));
-    if (worth_recording(first, v, exact) && record_split(*pr.splits, first, tA, v) != 0) return -1;
-    if (worth_recording(second, v, exact) && record_split(*pr.splits, second, tB, v) != 0) return -1;
+    assert(!exact || (v != first.start && v != first.end) || t_on(R, pr.p0, pr.dirA) == t_at_end(first, v));
+    assert(!exact || (v != second.start && v != second.end) || t_on(R, pr.q0, pr.dirB) == t_at_end(second, v));
+    if (worth_recording(first, v, exact) && record_split(*pr.splits, first, t_on(R, pr.p0, pr.dirA), v) != 0) return -1;
+    if (worth_recording(second, v, exact) && record_split(*pr.splits, second, t_on(R, pr.q0, pr.dirB), v) != 0)
+      return -1;
   }
   return 0;
 }
