@@ -21,14 +21,23 @@ void emit_half_edge(const HalfEdge* h, std::int32_t tag) {
 // Follows h -> h.twin.link until the chain closes on h or ends. The links
 // form a one-to-one map, so a chain cannot enter a loop that avoids h; the
 // step bound only guards the claim.
+//
+// Each piece starts where the one before ended: emitting that point again
+// with the same tag would change nothing (the collector drops it, as the
+// last point emitted lies within the tolerance of the stored one), so it is
+// emitted again only where the tag changes.
 int write_chain(BooleanEngine& e, HalfEdge* h) {
-  emit_half_edge(h, static_cast<std::int32_t>(h->edge->tag));
+  std::int32_t tag = static_cast<std::int32_t>(h->edge->tag);
+  emit_half_edge(h, tag);
   mark_written(h);
   std::int32_t budget = e.halves.count();
   for (HalfEdge* g = h->twin->link; g && g != h; g = g->twin->link) {
     if (--budget < 0) return -1;
     mark_written(g);
-    emit_half_edge(g, g->keep == 1 ? static_cast<std::int32_t>(g->edge->tag) : 0);
+    const std::int32_t gTag = g->keep == 1 ? static_cast<std::int32_t>(g->edge->tag) : 0;
+    if (gTag != tag) emit_point(g->origin->x, g->origin->y, gTag);
+    tag = gTag;
+    emit_point(g->twin->origin->x, g->twin->origin->y, tag);
   }
   emit_separator();
   return 0;
