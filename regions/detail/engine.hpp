@@ -62,6 +62,7 @@ inline constexpr double kMaxInputMagnitude = 1e15;
 using EdgePool = ChunkPool<Edge>;
 using NodePool = ChunkPool<BoxTreeNode>;
 using HalfEdgePool = ChunkPool<HalfEdge>;
+static_assert(HalfEdgePool::kChunkSize % 2 == 0, "twins must share a chunk");
 using SplitPool = ChunkPool<SplitPoint>;
 using StarPool = GrowArray<StarEntry>;
 using VertexPool = ChunkPool<Vertex>;

@@ -99,8 +99,8 @@ struct SplitPoint {
   SplitPoint* next = nullptr;
 };
 
-// The marks are narrow so that a half-edge takes 48 bytes rather than 64:
-// the walks over the graph are bound by loading these records.
+// 40 bytes (narrow marks, no twin pointer): the walks over the graph are
+// bound by loading these records.
 struct HalfEdge {
   std::int8_t side = 0;  // +owner along its contour, -owner against it
   std::int8_t keep = kUndecided;
@@ -116,12 +116,17 @@ struct HalfEdge {
   std::int8_t resultLeft = -1;
   std::int16_t emitted = -1;  // kDoneMark once written
   Vertex* origin = nullptr;
-  HalfEdge* twin = nullptr;
   HalfEdge* nextOut = nullptr;
   HalfEdge* link = nullptr;  // contour continuation, or output partner at a shared vertex
   Edge* edge = nullptr;
 };
-static_assert(sizeof(HalfEdge) == 48);
+static_assert(sizeof(HalfEdge) == 40);
+
+// The other half-edge of h's piece: twins are taken from the pool together,
+// the one along its contour (side > 0) first (half_edges.cpp), so they lie
+// side by side in one chunk.
+inline HalfEdge* twin_of(HalfEdge* h) { return h->side > 0 ? h + 1 : h - 1; }
+inline const HalfEdge* twin_of(const HalfEdge* h) { return h->side > 0 ? h + 1 : h - 1; }
 
 // 32 bytes: a star's entries are sorted and swept several times over.
 struct StarEntry {
