@@ -296,7 +296,8 @@ int find_intersections(BooleanEngine& e) {
   for (std::int32_t i = 0; rc == 0 && i < edgeCount; ++i) {
     if (i + kSettlePrefetch < edgeCount)
       if (const SplitPoint* ahead = e.edges[i + kSettlePrefetch].splits) __builtin_prefetch(ahead);
-    rc = settle_splits(e, e.edges[i], e.eps);
+    // Most edges, with no split or only unrecorded ends, have nothing to settle.
+    if (e.edges[i].splits) rc = settle_splits(e, e.edges[i], e.eps);
   }
   if (rc == 0 && e.overlapCount > 0) rc = share_overlap_splits(e);
   e.halves.reset();
