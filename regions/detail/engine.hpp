@@ -348,12 +348,10 @@ std::int32_t count_ray_crossings(BooleanEngine& e, PolygonSet& set, double px, d
 // the tree, so that a test can compare the results with and without rows.
 inline thread_local bool tl_rayRowsOff = false;
 // Whether a plain star takes the statuses its pieces' far ends left instead
-// of casting rays (stars.cpp). Off: on the fuzz seed
-// plain_star_far_end_against_ray_2 a plain star's far end disagrees with the
-// ray, so the premise does not hold everywhere yet and the ray decides.
-// Test hook: a test sets it on the calling thread to compare the results
-// with and without the far ends' statuses.
-inline thread_local bool tl_farEndStatesOn = false;
+// of casting rays (stars.cpp); debug builds cast the rays anyway and check
+// that the two agree. Test hook: a test clears it on the calling thread to
+// compare the results with and without the far ends' statuses.
+inline thread_local bool tl_farEndStatesOn = true;
 // Test hook: when set, the calling thread's operations take their first
 // attempt for inconsistent, so that a test reaches the retry on coarser
 // coordinates, which consistent input never needs.

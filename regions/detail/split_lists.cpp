@@ -3,7 +3,12 @@
 // settled once the walk is over: in the order found, a crossing is kept
 // unless one kept before lies within eps, so of two crossings closer than
 // eps the first found stays. Settling sorts instead of inserting one by one,
-// so an edge crossed k times costs O(k log k), not O(k^2).
+// so an edge crossed k times costs O(k log k), not O(k^2). The tolerance is
+// one in t, which is at most the distance along an edge of the normalised
+// square; an edge longer than that (to a point read but left out of the
+// bounding box) takes it scaled down to the same distance, or crossings
+// far apart on it would be dropped and its pieces would pass through
+// vertices without being cut there.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -44,13 +49,27 @@ bool grow_scratch(BooleanEngine& e, std::int32_t n) {
   return true;
 }
 
+// The longest edge between two points of the normalised square.
+inline constexpr double kSquareDiagonal = 1.4142135623730951;
+
+// The tolerance in t on the edge: eps, or on an edge longer than any in the
+// square, eps scaled to the same distance along it. Asked only once two
+// crossings lie within eps in t, so the common edge never loads its ends.
+double t_tolerance(const Edge& edge, double eps) {
+  const double dx = edge.end->x - edge.start->x, dy = edge.end->y - edge.start->y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  return length > kSquareDiagonal ? eps * (kSquareDiagonal / length) : eps;
+}
+
 // Two crossings (the common case: an edge cut at both ends where
 // boundaries run along each other), settled as the general rule settles
 // them without the sorts. Found first is the later one in the list.
 void settle_two(Edge& edge, double eps) {
   SplitPoint* later = edge.splits;
   SplitPoint* first = later->next;
-  if (std::fabs(later->t - first->t) < eps && clashes(first->t, later->t, eps)) {
+  const double gap = std::fabs(later->t - first->t);
+  if (gap < eps) eps = t_tolerance(edge, eps);
+  if (gap < eps && clashes(first->t, later->t, eps)) {
     first->next = nullptr;
     edge.splits = first;
     return;
@@ -153,6 +172,12 @@ int settle_recorded(BooleanEngine& e, Edge& edge, double eps) {
     c[k] = SplitCandidate{sp->t, k, 0, sp};
   }
   std::sort(c, c + n, by_t);
+  for (std::int32_t i = 1; i < n; ++i) {
+    if (std::fabs(c[i].t - c[i - 1].t) < eps) {
+      eps = t_tolerance(edge, eps);
+      break;
+    }
+  }
   // Runs of neighbours closer than eps: crossings of different runs are at
   // least eps apart, so each run is decided on its own, in the order found.
   for (std::int32_t lo = 0; lo < n;) {

@@ -236,7 +236,20 @@ bool push_pending(BooleanEngine& e, std::int32_t& top, Vertex* v) {
   return true;
 }
 
-int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::int32_t& pending) {
+// Whether the set's edges all lie in the normalised square. A point read
+// but left out of the bounding box (y above the separator threshold, x
+// below it) lies up to 1e13 units beyond it, and the t of a crossing on an
+// edge to it is rounded to steps of about 1e-3 units near that far end, far
+// coarser than the tolerance: crossings there are merged or misplaced along
+// the edge, and a piece of the other edge may pass it uncut. Plain stars
+// there may then see only part of what meets them, so such operations cast
+// every ray.
+bool inside_square(const PolygonSet& set) {
+  const BoxTreeNode* r = set.root;
+  return !r || (r->xmin >= 0.0 && r->ymin >= 0.0 && r->xmax <= 1.0 && r->ymax <= 1.0);
+}
+
+int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, bool farEnds, std::int32_t& pending) {
   StarPool& pool = e.stars;
   pool.reset();
   for (HalfEdge* h = vertex->firstOut; h; h = h->nextOut) {
@@ -265,7 +278,7 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
   if (n == 0) return 0;
   sort_entries(pool, 0, n - 1);
 
-  const bool plain = tl_farEndStatesOn && plain_star(e, vertex, n);
+  const bool plain = farEnds && plain_star(e, vertex, n);
   bool sureA = false, sureB = false;
   std::int32_t stateA = anchor_state(e, vertex, 1, n, plain, sureA);
   std::int32_t stateB = anchor_state(e, vertex, 2, n, plain, sureB);
@@ -367,6 +380,7 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
 
 int classify_stars(BooleanEngine& e, std::int32_t keepAInsideB, std::int32_t keepBInsideA) {
   const StarRule rule{keepAInsideB, keepBInsideA};
+  const bool farEnds = tl_farEndStatesOn && inside_square(e.a) && inside_square(e.b);
   // Vertices are swept in the order their chains reach them, so that most
   // take their anchor from a piece decided at its other end.
   for (Vertex* v = e.grid.sharedHead; v; v = v->nextShared) {
@@ -374,7 +388,7 @@ int classify_stars(BooleanEngine& e, std::int32_t keepAInsideB, std::int32_t kee
     std::int32_t top = 0;
     if (!push_pending(e, top, v)) return -1;
     while (top > 0) {
-      if (sweep_vertex(e, e.pending[--top], rule, top) != 0) return -1;
+      if (sweep_vertex(e, e.pending[--top], rule, farEnds, top) != 0) return -1;
     }
   }
   return 0;

@@ -15,6 +15,12 @@
 
 #include "region_test_support.hpp"
 
+// The engine's debug checks (a plain star's far end against its ray, the
+// rows against the tree) are what make a silent disagreement fatal here.
+#ifdef NDEBUG
+#error "build the fuzz target without NDEBUG"
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   static const char* const kOps[] = {"u", "i", "d", "x"};

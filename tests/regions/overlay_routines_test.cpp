@@ -102,9 +102,10 @@ TEST(SplitList, SettledListsAreSortedAndEpsApart) {
   std::uniform_real_distribution<double> u(0, 1), near(-2, 2);
   std::uniform_int_distribution<int> count(1, 60);
   BooleanEngine e;
-  static Vertex v[64];
+  static Vertex v[64], ends[2];
+  ends[1].x = 1;  // a unit edge: the tolerance in t is eps
   for (int round = 0; round < 2000; ++round) {
-    Edge edge;
+    Edge edge{&ends[0], &ends[1]};
     std::vector<double> ts;
     const int n = count(rng);
     double base = u(rng);

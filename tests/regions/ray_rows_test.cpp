@@ -1,8 +1,8 @@
 // The rows that count the anchoring rays of many shared vertices must give
 // the tree's counts: every operation's output is the same, byte for byte,
-// with the rows as with the tree alone, and so must the statuses plain stars
-// take from their pieces' far ends instead of rays (with those turned off,
-// every vertex casts its rays, which the rows then count). The shapes make
+// with the rows as with the tree alone, and with the statuses plain stars
+// take from their pieces' far ends as with rays cast at every vertex (which
+// the rows then count). The shapes make
 // the rows matter:
 // boundaries running along each other everywhere (a ray at every vertex),
 // a boundary run along on one half and crossed at every edge on the other,
@@ -68,15 +68,16 @@ TEST_P(RayRows, OutputIsTheTreesByteForByte) {
   for (const char* op : {"u", "i", "d"}) {
     TaggedPointList byTree, byRows, byFarEnds;
     detail::tl_rayRowsOff = true;
-    ASSERT_EQ(rg_boolean(a, b, op, &byTree), 0) << op;
+    detail::tl_farEndStatesOn = false;
+    const int treeStatus = rg_boolean(a, b, op, &byTree);
     detail::tl_rayRowsOff = false;
-    ASSERT_EQ(rg_boolean(a, b, op, &byRows), 0) << op;
+    const int rowsStatus = rg_boolean(a, b, op, &byRows);
     const detail::BooleanEngine* e = detail::last_thread_engine();
     rowsBuilt = rowsBuilt || e->a.rows.built || e->b.rows.built;
     detail::tl_farEndStatesOn = true;
-    const int farEndsStatus = rg_boolean(a, b, op, &byFarEnds);
-    detail::tl_farEndStatesOn = false;
-    ASSERT_EQ(farEndsStatus, 0) << op;
+    ASSERT_EQ(treeStatus, 0) << op;
+    ASSERT_EQ(rowsStatus, 0) << op;
+    ASSERT_EQ(rg_boolean(a, b, op, &byFarEnds), 0) << op;
     EXPECT_TRUE(same_list(byTree, byRows)) << op;
     EXPECT_TRUE(same_list(byTree, byFarEnds)) << op;
   }
