@@ -99,10 +99,16 @@ double t_at_end(const Edge& edge, const Vertex* v) {
 namespace {
 
 // The recorded splits an unrecorded end at t drops: it was found before
-// every one of them and is kept, so each within eps of it goes.
+// every one of them and is kept, so each within the edge's tolerance in t
+// of it goes.
 void drop_clashing(Edge& edge, double t, double eps) {
+  bool scaled = false;
   SplitPoint** link = &edge.splits;
   while (*link) {
+    if (!scaled && std::fabs(t - (*link)->t) < eps) {
+      eps = t_tolerance(edge, eps);
+      scaled = true;
+    }
     if (clashes(t, (*link)->t, eps)) {
       *link = (*link)->next;
     } else {
