@@ -45,7 +45,7 @@ bool Circumcentre(std::int32_t i, std::int32_t j, std::int32_t k, double& x, dou
     side2[m] = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
   }
   // Pairs (0,1), (1,2), (2,0) in turn: the first too close is the suspect.
-  if (std::fmin(side2[0], std::fmin(side2[1], side2[2])) <= kSuspect2) [[unlikely]] {
+  if (side2[0] <= kSuspect2 || side2[1] <= kSuspect2 || side2[2] <= kSuspect2) [[unlikely]] {
     for (int m = 0; m < 3; ++m) {
       if (side2[(m + 2) % 3] <= kSuspect2) {
         RecordSuspect(idx[m], idx[(m + 1) % 3]);
