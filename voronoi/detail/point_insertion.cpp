@@ -273,12 +273,18 @@ void InsertPoint(std::int32_t p, const Nearest& nearest, PointLookahead& ahead) 
   const std::int32_t k = gLeaving.count;
   assert(k >= 3);
 
-  // Positions of the new nodes first, so a failure leaves the diagram as it was.
-  gCuts.count = 0;
+  // Positions of the new nodes first, so a failure leaves the diagram as it
+  // was. The scratch lists get room for all k entries at once and are
+  // filled by index.
+  gCuts.Reserve(k);
+  g.newNodes.Reserve(k);
+  g.boundaryEdges.Reserve(k);
+  const Leaving* const leaving = gLeaving.data;
+  Cut* const cuts = gCuts.data;
   for (std::int32_t i = 0; i < k; ++i) {
     ahead.Step(g);
-    const EdgeRecord& f = g.edges[gLeaving[i].edge];
-    Cut c{};
+    const EdgeRecord& f = g.edges[leaving[i].edge];
+    Cut& c = cuts[i];
     if (!Circumcentre(p, f.lft, f.rgt, c.x, c.y, c.r2)) {
       g.errorFlag = true;
       if (RepairInput(p, PNT, true)) {
@@ -288,58 +294,58 @@ void InsertPoint(std::int32_t p, const Nearest& nearest, PointLookahead& ahead) 
       }
       // No defect found: put the node on the kept end, where the edge's
       // conflict test changed its answer.
-      const NodeRecord& kept = g.nodes[OtherNode(f, gLeaving[i].treeNode)];
+      const NodeRecord& kept = g.nodes[OtherNode(f, leaving[i].treeNode)];
       c = Cut{kept.x, kept.y, Dist2(kept, pt)};
       g.recoveryMode = true;
     }
-    gCuts.Append(c, kScratchGrowth);
   }
+  gCuts.count = k;
 
   // New nodes, cut into the leaving edges.
-  g.newNodes.count = 0;
-  for (std::int32_t i = 0; i < k; ++i) {
-    const std::int32_t m = NewNode(gCuts[i].x, gCuts[i].y, gCuts[i].r2);
-    g.newNodes.Append(m, kScratchGrowth);
-  }
+  std::int32_t* const newNodes = g.newNodes.data;
+  for (std::int32_t i = 0; i < k; ++i) newNodes[i] = NewNode(cuts[i].x, cuts[i].y, cuts[i].r2);
+  g.newNodes.count = k;
   // New edges: E_i from m_i to m_{i+1}, p on the left, on the right the
   // site whose face the tour crossed between the two leaving edges.
-  const std::int32_t firstNew = g.edges.count;  // only for the assert below
-  (void)firstNew;
-  g.boundaryEdges.count = 0;
+  std::int32_t* const boundary = g.boundaryEdges.data;
   for (std::int32_t i = 0; i < k; ++i) {
     ahead.Step(g);
-    const Leaving& l = gLeaving[i];
+    const Leaving& l = leaving[i];
     const EdgeRecord& f = g.edges[l.edge];
     const std::int32_t site = LeftSiteFrom(f, l.treeNode);
     const std::int32_t kind = LeftKindFrom(f, l.treeNode);
-    const std::int32_t e = NewEdge(g.newNodes[i], g.newNodes[(i + 1) % k], p, site, PNT, kind);
-    g.boundaryEdges.Append(e, kScratchGrowth);
+    boundary[i] = NewEdge(newNodes[i], newNodes[i + 1 == k ? 0 : i + 1], p, site, PNT, kind);
   }
-  for (std::int32_t i = 0; i < k; ++i) {
-    const Leaving& l = gLeaving[i];
-    const std::int32_t m = g.newNodes[i];
-    const std::int32_t ei = g.boundaryEdges[i];
-    const std::int32_t eprev = g.boundaryEdges[(i + k - 1) % k];
-    EdgeRecord& f = g.edges[l.edge];
-    if (f.n1 == l.treeNode) {
-      f.n1 = m;
-      f.s_ccw = ei;
-      f.s_cw = eprev;
-    } else {
-      f.n2 = m;
-      f.e_ccw = ei;
-      f.e_cw = eprev;
+  g.boundaryEdges.count = k;
+  {
+    // Nothing appends to the record arrays from here on.
+    const Arrays arr(g);
+    for (std::int32_t i = 0; i < k; ++i) {
+      const Leaving& l = leaving[i];
+      const std::int32_t m = newNodes[i];
+      const std::int32_t ei = boundary[i];
+      const std::int32_t eprev = boundary[i == 0 ? k - 1 : i - 1];
+      EdgeRecord& f = arr.edges[l.edge];
+      if (f.n1 == l.treeNode) {
+        f.n1 = m;
+        f.s_ccw = ei;
+        f.s_cw = eprev;
+      } else {
+        f.n2 = m;
+        f.e_ccw = ei;
+        f.e_cw = eprev;
+      }
+      EdgeRecord& a = arr.edges[ei];
+      a.s_ccw = eprev;
+      a.s_cw = l.edge;
+      EdgeRecord& b = arr.edges[eprev];
+      b.e_ccw = l.edge;
+      b.e_cw = ei;
+      arr.nodes[m].edge = ei;
+      SetVDPtr(a.rtype, a.rgt, ei);
     }
-    EdgeRecord& a = g.edges[ei];
-    a.s_ccw = eprev;
-    a.s_cw = l.edge;
-    EdgeRecord& b = g.edges[eprev];
-    b.e_ccw = l.edge;
-    b.e_cw = ei;
-    g.nodes[m].edge = ei;
-    SetVDPtr(a.rtype, a.rgt, ei);
   }
-  pt.vd = g.boundaryEdges[0];
+  pt.vd = boundary[0];
 
   for (std::int32_t i = 0; i < gTreeEdges.count; ++i) FreeEdge(gTreeEdges[i]);
   for (std::int32_t i = 0; i < g.deletedNodes.count; ++i) FreeNode(g.deletedNodes[i]);
