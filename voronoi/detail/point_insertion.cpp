@@ -144,6 +144,8 @@ struct Leaving {
   std::int32_t treeNode;
 };
 
+// A tree node whose rotation is under way, kept while the tree grows below
+// it; the node being rotated around is held in locals.
 struct Frame {
   std::int32_t node;
   std::int32_t next;  // next edge to look at
@@ -158,22 +160,25 @@ void GrowTree(std::int32_t seed, double px, double py, RecordArray<Leaving>& lea
   RecordArray<Frame>& stack = gFrames;
   stack.count = 0;
   // The seed's rotation goes all the way round: its first edge is looked
-  // at here, and its frame stops when the rotation comes back to it.
-  const std::int32_t first = a.nodes[seed].edge;
-  stack.Append(Frame{seed, first, first}, kScratchGrowth);
+  // at here, and the rotation stops when it comes back to it.
+  std::int32_t u = seed;
+  std::int32_t next = a.nodes[seed].edge;
+  std::int32_t stop = next;
   bool atSeedStart = true;
-  while (stack.count > 0) {
-    Frame& fr = stack[stack.count - 1];
-    if (fr.next == fr.stop && !atSeedStart) {
-      --stack.count;
+  for (;;) {
+    if (next == stop && !atSeedStart) {
+      if (stack.count == 0) break;
+      const Frame& parent = stack[--stack.count];
+      u = parent.node;
+      next = parent.next;
+      stop = parent.stop;
       continue;
     }
     atSeedStart = false;
     ahead.Step(g);
-    const std::int32_t f = fr.next;
-    const std::int32_t u = fr.node;
+    const std::int32_t f = next;
     const EdgeRecord& ef = a.edges[f];
-    fr.next = CcwAt(ef, u);
+    next = CcwAt(ef, u);
     const std::int32_t v = OtherNode(ef, u);
     const std::int32_t g1 = Joins(a, f, v, px, py);
     if (g1 >= 0) {
@@ -181,7 +186,11 @@ void GrowTree(std::int32_t seed, double px, double py, RecordArray<Leaving>& lea
       a.nodes[v].status = DELETED;
       g.deletedNodes.Append(v, kScratchGrowth);
       treeEdges.Append(f, kScratchGrowth);
-      stack.Append(Frame{v, g1, f}, kScratchGrowth);
+      // Down to v, whose rotation runs from the edge after f round to f.
+      stack.Append(Frame{u, next, stop}, kScratchGrowth);
+      u = v;
+      next = g1;
+      stop = f;
     } else {
       NodeRecord& node = a.nodes[v];
       assert(node.status != DELETED);
