@@ -2,7 +2,6 @@
 #include "voronoi/detail/circumcentre.hpp"
 
 #include <cmath>
-#include <utility>
 
 #include "voronoi/detail/engine_state.hpp"
 
@@ -20,10 +19,16 @@ void RecordSuspect(std::int32_t a, std::int32_t b) {
 bool Circumcentre(std::int32_t i, std::int32_t j, std::int32_t k, double& x, double& y, double& r2) {
   // Index order, by three compare-exchanges: the result must not depend on
   // the order of the arguments, and this runs for every new node of the
-  // point phase.
-  if (i > j) std::swap(i, j);
-  if (j > k) std::swap(j, k);
-  if (i > j) std::swap(i, j);
+  // point phase. Selections, not branches: the order of the arguments is
+  // as good as random.
+  const auto exchange = [](std::int32_t& a, std::int32_t& b) {
+    const std::int32_t lo = a < b ? a : b;
+    b = a < b ? b : a;
+    a = lo;
+  };
+  exchange(i, j);
+  exchange(j, k);
+  exchange(i, j);
   if (i == j || j == k) return false;
   const std::int32_t idx[3] = {i, j, k};
   const Engine& g = Vd();
@@ -58,7 +63,9 @@ bool Circumcentre(std::int32_t i, std::int32_t j, std::int32_t k, double& x, dou
   // Twice the triangle's area is the same cross product at every vertex, so
   // that vertex is the one whose two sides have the smallest product of
   // lengths: the vertex opposite the longest side.
-  const int best = side2[0] >= side2[1] ? (side2[0] >= side2[2] ? 0 : 2) : (side2[1] >= side2[2] ? 1 : 2);
+  const bool firstLonger = side2[0] >= side2[1];
+  const double longer = firstLonger ? side2[0] : side2[1];
+  const int best = longer >= side2[2] ? (firstLonger ? 0 : 1) : 2;
   const PointRecord& a = *p[best];
   const PointRecord& b = *p[best == 2 ? 0 : best + 1];
   const PointRecord& c = *p[best == 0 ? 2 : best - 1];
