@@ -7,17 +7,76 @@
 // the node with the edge's n1.
 #pragma once
 
+#include <cassert>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "voronoi/detail/engine_state.hpp"
 
 namespace zt::vd {
 
-std::int32_t NewNode(double x, double y, double r);
-void FreeNode(std::int32_t n);
-std::int32_t NewEdge(std::int32_t n1, std::int32_t n2, std::int32_t lft, std::int32_t rgt,
-                     std::int32_t ltype, std::int32_t rtype);
-void FreeEdge(std::int32_t e);
+
+// Records are taken from the free lists (last freed first) or appended.
+// Inline: every insertion of either phase creates and frees records by the
+// dozen.
+namespace diagram_detail {
+template <typename Records>
+std::int32_t PopOrAppend(RecordArray<std::int32_t>& freeStack, Records& records, std::int32_t growth) {
+  const std::int32_t index = freeStack.count > 0 ? freeStack[--freeStack.count] : records.count;
+  if (index >= records.capacity) records.Reserve(records.GrownCapacity(growth));
+  if (index >= records.count) records.count = index + 1;
+  return index;
+}
+}  // namespace diagram_detail
+
+inline std::int32_t NewNode(double x, double y, double r) {
+  Engine& g = Vd();
+  assert(std::isfinite(x) && std::isfinite(y) && std::isfinite(r) && r >= 0.0);
+  const std::int32_t n = diagram_detail::PopOrAppend(g.freeNodes, g.nodes, kNodeGrowth);
+  g.nodes[n] = NodeRecord{x, y, r, kNone, kNone, kNone, UNCHECKED, 0};
+  return n;
+}
+
+inline void FreeNode(std::int32_t n) {
+  Engine& g = Vd();
+  assert(g.nodes.Valid(n));
+  g.freeNodes.Append(n, kFreeStackGrowth);
+  g.nodes[n].status = DELETED;
+}
+
+inline std::int32_t NewEdge(std::int32_t n1, std::int32_t n2, std::int32_t lft, std::int32_t rgt,
+                            std::int32_t ltype, std::int32_t rtype) {
+  Engine& g = Vd();
+  const std::int32_t e = diagram_detail::PopOrAppend(g.freeEdges, g.edges, kEdgeGrowth);
+  g.edges[e] = EdgeRecord{n1, n2, lft, rgt, kNone, kNone, kNone, kNone, static_cast<std::int8_t>(ltype),
+                          static_cast<std::int8_t>(rtype), 0, 0};
+  return e;
+}
+
+inline void FreeEdge(std::int32_t e) {
+  Engine& g = Vd();
+  assert(g.edges.Valid(e));
+  EdgeRecord& r = g.edges[e];
+  r.lft = kNone;
+  r.rgt = kNone;
+  r.deleted = 1;
+  g.freeEdges.Append(e, kFreeStackGrowth);
+}
+
+// Stores `edge` as the region pointer of the site; an unknown kind prints
+// the alarm line and changes nothing.
+inline void SetVDPtr(std::int32_t kind, std::int32_t site, std::int32_t edge) {
+  Engine& g = Vd();
+  switch (kind) {
+    case PNT: g.points[site].vd = edge; break;
+    case SEG: g.segments[site].vd = edge; break;
+    case ARC: g.arcs[site].vd = edge; break;
+    default:
+      std::printf("alarm in SetVDPtr: unknown site type %d\n", kind);
+      break;
+  }
+}
 
 // Inserts node n into edge e: e now ends at n and a new edge from n to e's
 // old n2 takes e's sites and its neighbours there. n becomes a degree-2 node;
@@ -28,9 +87,6 @@ std::int32_t SplitEdge(std::int32_t e, std::int32_t n, bool temporary);
 // Folds every listed temporary degree-2 node back out of the diagram.
 void RemoveDegree2Nodes();
 
-// Stores `edge` as the region pointer of the site; an unknown kind prints
-// the alarm line and changes nothing.
-void SetVDPtr(std::int32_t kind, std::int32_t site, std::int32_t edge);
 
 inline bool ValidNode(std::int32_t n) { return Vd().nodes.Valid(n); }
 inline bool ValidEdge(std::int32_t e) { return Vd().edges.Valid(e); }

@@ -19,6 +19,10 @@ constexpr std::int32_t kFirstRound = 128;
 static_assert(kDrawPrefetch <= OrderRandom::kMaxPeek);
 // Ahead of this many entries, the key of a shuffled entry is requested.
 constexpr std::int32_t kKeyPrefetch = 16;
+// Buckets of a round's sort: at most 2^20 (a 4 MB table of starts).
+constexpr int kMaxBucketBits = 20;
+// Buckets up to this size are sorted by insertion.
+constexpr std::int32_t kInsertionSortMax = 16;
 
 // Hilbert curve digits four levels at a time: indexed by the orientation
 // state (2 bits) and a nibble of x and y, an entry holds the next state
@@ -59,6 +63,47 @@ std::uint64_t HilbertKey(std::uint32_t x, std::uint32_t y) {
   return d;
 }
 
+// Largest grid coordinate of a point on the curve.
+constexpr double kGridTop = 4294967295.0;
+
+// Sorts a round's (key, index) pairs as std::sort would (keys, then
+// indices), in about linear time: distributed into about one bucket per
+// entry by the leading bits of the key, which keeps the order of the keys,
+// then each bucket sorted on its own. Points in one small cluster share a
+// bucket, which then sorts as the whole round would have.
+void SortRound(std::pair<std::uint64_t, std::int32_t>* round, std::int32_t m,
+               std::vector<std::pair<std::uint64_t, std::int32_t>>& scratch,
+               std::vector<std::int32_t>& bucketStart) {
+  int bits = 1;
+  while (bits < kMaxBucketBits && (std::int32_t{1} << bits) < m) ++bits;
+  const int shift = 64 - bits;
+  const std::int32_t buckets = std::int32_t{1} << bits;
+  bucketStart.assign(static_cast<std::size_t>(buckets) + 1, 0);
+  for (std::int32_t i = 0; i < m; ++i) ++bucketStart[(round[i].first >> shift) + 1];
+  for (std::int32_t b = 0; b < buckets; ++b) bucketStart[b + 1] += bucketStart[b];
+  scratch.resize(static_cast<std::size_t>(m));
+  for (std::int32_t i = 0; i < m; ++i) scratch[bucketStart[round[i].first >> shift]++] = round[i];
+  // bucketStart[b] is now the end of bucket b.
+  std::int32_t begin = 0;
+  for (std::int32_t b = 0; b < buckets; ++b) {
+    const std::int32_t end = bucketStart[b];
+    if (end - begin > 1) {
+      if (end - begin <= kInsertionSortMax) {
+        for (std::int32_t i = begin + 1; i < end; ++i) {
+          const auto v = scratch[i];
+          std::int32_t j = i;
+          for (; j > begin && v < scratch[j - 1]; --j) scratch[j] = scratch[j - 1];
+          scratch[j] = v;
+        }
+      } else {
+        std::sort(scratch.begin() + begin, scratch.begin() + end);
+      }
+    }
+    begin = end;
+  }
+  std::copy(scratch.begin(), scratch.begin() + m, round);
+}
+
 }  // namespace
 
 void BuildPointOrder(std::int32_t first, std::int32_t end) {
@@ -75,20 +120,21 @@ void BuildPointOrder(std::int32_t first, std::int32_t end) {
   g.orderPresorted = true;
   // Box and keys in index order: the points are read front to back, not
   // at the shuffled order's random places.
+  // The coordinates are finite (the input check refuses others), so plain
+  // comparisons do what fmin and fmax (library calls) would.
   double minX = g.points[first].x, maxX = minX, minY = g.points[first].y, maxY = minY;
   for (std::int32_t i = first + 1; i < end; ++i) {
     const PointRecord& p = g.points[i];
-    minX = std::fmin(minX, p.x), maxX = std::fmax(maxX, p.x);
-    minY = std::fmin(minY, p.y), maxY = std::fmax(maxY, p.y);
+    minX = p.x < minX ? p.x : minX, maxX = p.x > maxX ? p.x : maxX;
+    minY = p.y < minY ? p.y : minY, maxY = p.y > maxY ? p.y : maxY;
   }
   const double span = std::fmax(maxX - minX, maxY - minY);
-  const double toGrid = span > 0 ? 4294967295.0 / span : 0.0;
+  const double toGrid = span > 0 ? kGridTop / span : 0.0;
+  const auto toCell = [](double v) { return static_cast<std::uint32_t>(v < kGridTop ? v : kGridTop); };
   std::vector<std::uint64_t> key(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
     const PointRecord& p = g.points[first + i];
-    const auto gx = static_cast<std::uint32_t>(std::fmin((p.x - minX) * toGrid, 4294967295.0));
-    const auto gy = static_cast<std::uint32_t>(std::fmin((p.y - minY) * toGrid, 4294967295.0));
-    key[i] = HilbertKey(gx, gy);
+    key[i] = HilbertKey(toCell((p.x - minX) * toGrid), toCell((p.y - minY) * toGrid));
   }
   std::vector<std::pair<std::uint64_t, std::int32_t>> keyed(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
@@ -96,8 +142,10 @@ void BuildPointOrder(std::int32_t first, std::int32_t end) {
     keyed[i] = {key[order[i] - first], order[i]};
   }
   // Rounds [n/2, n), [n/4, n/2), ... down to the first, left random.
+  std::vector<std::pair<std::uint64_t, std::int32_t>> scratch;
+  std::vector<std::int32_t> bucketStart;
   for (std::int32_t hi = n; hi >= 2 * kFirstRound; hi /= 2) {
-    std::sort(keyed.begin() + hi / 2, keyed.begin() + hi);
+    SortRound(keyed.data() + hi / 2, hi - hi / 2, scratch, bucketStart);
   }
   for (std::int32_t i = 0; i < n; ++i) order[i] = keyed[i].second;
 }
