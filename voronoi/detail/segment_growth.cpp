@@ -54,7 +54,14 @@ bool TieAcrossEdge(const SegmentInsertion& si, std::int32_t e, double value, dou
 bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
   Engine& g = Vd();
   g.stack.count = 0;
-  TouchNode(si.start, VISITED);
+  // The nodes marked VISITED, in the order they are marked: the tree, when
+  // they form one (see MakeTree).
+  g.deletedNodes.count = 0;
+  const auto take = [&g](std::int32_t w) {
+    TouchNode(w, VISITED);
+    g.deletedNodes.Append(w, kScratchGrowth);
+  };
+  take(si.start);
   g.stack.Append(si.start, kScratchGrowth);
   // Nodes on the segment's end points are marked VISITED but not entered: an
   // edge between two entered nodes is met from both, one to such a leaf once.
@@ -89,8 +96,10 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
           // A node on an input point: part of the tree only when the point
           // ends this segment, and never passed through.
           const bool end = wn.site == si.i1 || wn.site == si.i2;
-          TouchNode(w, end ? VISITED : CHECKED);
-          if (end) {
+          if (!end) {
+            TouchNode(w, CHECKED);
+          } else {
+            take(w);
             ++visited, ++leafEdges;
             // Edges between two such leaves are met from neither.
             const std::int32_t f0 = wn.edge;
@@ -103,7 +112,7 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
             } while (f != f0);
           }
         } else if (double v; !IsFarNode(w) && (v = ConflictValue(si, w, tol)) <= tol && !TieAcrossEdge(si, e, v, tol)) {
-          TouchNode(w, VISITED);
+          take(w);
           ++visited, ++twiceInner;
           g.stack.Append(w, kScratchGrowth);
           // The growth goes on from w along its other edges.
@@ -175,12 +184,6 @@ bool Protect(const SegmentInsertion& si, std::int32_t p) {
 }
 
 }  // namespace
-
-void TouchNode(std::int32_t n, std::uint32_t status) {
-  Engine& g = Vd();
-  g.nodes[n].status = status;
-  g.checkedNodes.Append(n, kScratchGrowth);
-}
 
 void ResetInsertionMarks() {
   Engine& g = Vd();
