@@ -15,6 +15,9 @@ namespace {
 
 // Conflict values within this of zero are ties of rounding (internal units).
 constexpr double kTieBand = 1e-9;
+// Edges around a node whose far ends the growth requests ahead (a node has
+// three but where sites are degenerate).
+constexpr int kAheadDegree = 4;
 
 thread_local ThreadScratch<std::int32_t> gSegmentsBeside;  // segment sites beside the tree
 
@@ -70,13 +73,27 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
   while (g.stack.count > 0) {
     const std::int32_t n = g.stack[--g.stack.count];
     const std::int32_t e0 = g.nodes[n].edge;
+    // The edges around n were requested when n was taken; the nodes across
+    // them are requested here all at once, so that their loads overlap
+    // instead of stalling the walk below one after the other. So are the
+    // edges around them, which the walk reads if it takes them.
+    {
+      std::int32_t f = e0;
+      int guard = 0;
+      do {
+        const EdgeRecord& fr = g.edges[f];
+        const std::int32_t w = OtherNode(fr, n);
+        g.nodes.Prefetch(w);
+        g.edges.Prefetch(CcwAt(fr, w));
+        g.edges.Prefetch(CwAt(fr, w));
+        f = CcwAt(fr, n);
+      } while (f != e0 && ++guard < kAheadDegree);
+    }
     std::int32_t e = e0;
     do {
       const EdgeRecord er = g.edges[e];
       const std::int32_t w = OtherNode(er, n);
       const std::int32_t next = CcwAt(er, n);
-      g.edges.Prefetch(next);
-      g.nodes.Prefetch(w);
       if (e == e0) {
         RecordSite(g, er.lft, er.ltype);
         RecordSite(g, er.rgt, er.rtype);
@@ -115,9 +132,6 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
           take(w);
           ++visited, ++twiceInner;
           g.stack.Append(w, kScratchGrowth);
-          // The growth goes on from w along its other edges.
-          g.edges.Prefetch(CcwAt(er, w));
-          g.edges.Prefetch(CwAt(er, w));
         } else {
           TouchNode(w, CHECKED);
         }
