@@ -9,21 +9,6 @@ namespace zt::vd {
 
 namespace {
 
-std::int32_t PopOrAppend(RecordArray<std::int32_t>& freeStack, std::int32_t& count,
-                         std::int32_t capacity, std::int32_t growth, auto& records) {
-  std::int32_t index;
-  if (freeStack.count > 0) {
-    index = freeStack[--freeStack.count];
-  } else {
-    index = count;
-  }
-  if (index >= capacity) records.Reserve(records.GrownCapacity(growth));
-  if (index >= count) count = index + 1;
-  return index;
-}
-
-void Push(RecordArray<std::int32_t>& stack, std::int32_t v) { stack.Append(v, kFreeStackGrowth); }
-
 // Replaces the reference to edge `from` by `to` in edge f's neighbour
 // fields at node n.
 void Redirect(std::int32_t f, std::int32_t n, std::int32_t from, std::int32_t to) {
@@ -39,41 +24,6 @@ void Redirect(std::int32_t f, std::int32_t n, std::int32_t from, std::int32_t to
 }
 
 }  // namespace
-
-std::int32_t NewNode(double x, double y, double r) {
-  Engine& g = Vd();
-  assert(std::isfinite(x) && std::isfinite(y) && std::isfinite(r) && r >= 0.0);
-  const std::int32_t n =
-      PopOrAppend(g.freeNodes, g.nodes.count, g.nodes.capacity, kNodeGrowth, g.nodes);
-  g.nodes[n] = NodeRecord{x, y, r, kNone, kNone, kNone, UNCHECKED, 0};
-  return n;
-}
-
-void FreeNode(std::int32_t n) {
-  Engine& g = Vd();
-  assert(ValidNode(n));
-  Push(g.freeNodes, n);
-  g.nodes[n].status = DELETED;
-}
-
-std::int32_t NewEdge(std::int32_t n1, std::int32_t n2, std::int32_t lft, std::int32_t rgt,
-                     std::int32_t ltype, std::int32_t rtype) {
-  Engine& g = Vd();
-  const std::int32_t e =
-      PopOrAppend(g.freeEdges, g.edges.count, g.edges.capacity, kEdgeGrowth, g.edges);
-  g.edges[e] = EdgeRecord{n1, n2, lft, rgt, kNone, kNone, kNone, kNone, static_cast<std::int8_t>(ltype), static_cast<std::int8_t>(rtype), 0, 0};
-  return e;
-}
-
-void FreeEdge(std::int32_t e) {
-  Engine& g = Vd();
-  assert(ValidEdge(e));
-  EdgeRecord& r = g.edges[e];
-  r.lft = kNone;
-  r.rgt = kNone;
-  r.deleted = 1;
-  Push(g.freeEdges, e);
-}
 
 std::int32_t SplitEdge(std::int32_t e, std::int32_t n, bool temporary) {
   Engine& g = Vd();
@@ -135,16 +85,8 @@ void RemoveDegree2Nodes() {
   g.degree2.count = 0;
 }
 
-void SetVDPtr(std::int32_t kind, std::int32_t site, std::int32_t edge) {
-  Engine& g = Vd();
-  switch (kind) {
-    case PNT: g.points[site].vd = edge; break;
-    case SEG: g.segments[site].vd = edge; break;
-    case ARC: g.arcs[site].vd = edge; break;
-    default:
-      std::printf("alarm in SetVDPtr: unknown site type %d\n", kind);
-      break;
-  }
-}
+namespace detail {
+void ReportUnknownSiteKind(std::int32_t kind) { std::printf("alarm in SetVDPtr: unknown site type %d\n", kind); }
+}  // namespace detail
 
 }  // namespace zt::vd
