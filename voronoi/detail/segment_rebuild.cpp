@@ -1,6 +1,6 @@
 // Stage 4 of a segment insertion: the new nodes on the edges that leave the
 // deleted tree, the boundary of the segment's region through them, and the
-// freeing of the tree.
+// freeing of the tree, whose records the new nodes and edges take over.
 //
 // The boundary edges are met in order by a tour around the tree: arriving
 // at a node along an edge, the tour turns to the next edge clockwise; it
