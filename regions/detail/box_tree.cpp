@@ -37,7 +37,6 @@ int append_edge(BooleanEngine& e, Vertex* from, Vertex* to, std::int32_t tag) {
   box->xmax = std::max(from->x, to->x);
   box->ymin = std::min(from->y, to->y);
   box->ymax = std::max(from->y, to->y);
-  box->edge = edge;
   return 0;
 }
 
@@ -90,14 +89,14 @@ BoxTreeNode* build_leaf(BooleanEngine& e, std::int32_t first, std::int32_t last)
   const EdgeBox* boxes = e.treeBoxes;
   const EdgeBox& b0 = boxes[first];
   double xmin = b0.xmin, ymin = b0.ymin, xmax = b0.xmax, ymax = b0.ymax;
-  std::int32_t run = b0.edge->run;
+  std::int32_t run = e.edgeRuns[first];
   for (std::int32_t i = first + 1; i <= last; ++i) {
     const EdgeBox& b = boxes[i];
     xmin = std::min(xmin, b.xmin);
     ymin = std::min(ymin, b.ymin);
     xmax = std::max(xmax, b.xmax);
     ymax = std::max(ymax, b.ymax);
-    if (b.edge->run != run) run = -1;
+    if (e.edgeRuns[i] != run) run = -1;
   }
   *node = BoxTreeNode{xmin, ymin, xmax, ymax, nullptr, nullptr, first, last, run};
   return node;
@@ -156,7 +155,7 @@ void partition_leaves(const BooleanEngine& e, const InputContour& c, F&& leaf) {
   std::int32_t k = c.firstEdge;
   while (k < c.endEdge) {
     std::int32_t j = k + 1;
-    while (j < c.endEdge && e.edges[j].run == e.edges[k].run) ++j;
+    while (j < c.endEdge && e.edgeRuns[j] == e.edgeRuns[k]) ++j;
     const std::int32_t n = j - k;
     if (n >= kMinOwnLeafRun) {
       if (shared >= 0) leaf(shared, k);
@@ -243,7 +242,7 @@ bool advances(const Edge& edge, int direction) {
 void mark_runs(BooleanEngine& e, const InputContour& c, std::int32_t owner) {
   if (!c.closed) {
     const std::int32_t run = e.runCount++;
-    for (std::int32_t k = c.firstEdge; k < c.endEdge; ++k) e.edges[k].run = run;
+    for (std::int32_t k = c.firstEdge; k < c.endEdge; ++k) e.edgeRuns[k] = run;
     return;
   }
   std::int32_t k = c.firstEdge;
@@ -258,7 +257,7 @@ void mark_runs(BooleanEngine& e, const InputContour& c, std::int32_t owner) {
       end = std::max(end, j);
     }
     const std::int32_t run = e.runCount++;
-    for (; k < end; ++k) e.edges[k].run = run;
+    for (; k < end; ++k) e.edgeRuns[k] = run;
   }
 }
 
@@ -312,6 +311,7 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
   std::int64_t points = 0;
   for (std::int32_t ci = 0; ci < set.contours.count(); ++ci) points += set.contours[ci].pointCount;
   if (!reserve_kept(e.treeBoxes, e.treeBoxCapacity, set.firstBox, set.firstBox + points)) return -1;
+  if (!reserve_kept(e.edgeRuns, e.edgeRunCapacity, set.firstBox, set.firstBox + points)) return -1;
   if (!order_contours(e, set)) return -1;
   // Each contour's runs and leaves are made while its edges are still in
   // the cache, with the ends counted so far: a run may only pass vertices
@@ -337,6 +337,14 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
     bool failed = false;
     const TaggedPoint* pts = contour_points(e, c);
     std::int32_t at = 0;
+    // Ends of a closed contour's edges, counted as its edges are made.
+    const auto count_ends = [&](Vertex* from, Vertex* to) {
+      if (!c.closed) return;
+      for (Vertex* v : {from, to}) {
+        std::int8_t& ends = v->ends[set.owner - 1];
+        if (ends < kManyEnds && ++ends == kManyEnds && v->serial < madeBefore) touching = true;
+      }
+    };
     for_each_stored_point(e, c, [&](const TaggedPoint& p) {
       if (failed) return;
       // Lookups go to scattered buckets: the later points' buckets and
@@ -351,24 +359,22 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
       }
       if (!firstVertex) {
         firstVertex = v;
-      } else if (v != prev && append_edge(e, prev, v, prevTag) != 0) {
-        failed = true;
-        return;
+      } else if (v != prev) {
+        if (append_edge(e, prev, v, prevTag) != 0) {
+          failed = true;
+          return;
+        }
+        count_ends(prev, v);
       }
       prev = v;
       prevTag = p.tag;
     });
     if (failed) return -1;
-    if (c.closed && prev != firstVertex && append_edge(e, prev, firstVertex, prevTag) != 0) return -1;
-    c.endEdge = e.edges.count();
-    if (c.closed) {
-      for (std::int32_t k = c.firstEdge; k < c.endEdge; ++k) {
-        for (Vertex* v : {e.edges[k].start, e.edges[k].end}) {
-          std::int8_t& ends = v->ends[set.owner - 1];
-          if (ends < kManyEnds && ++ends == kManyEnds && v->serial < madeBefore) touching = true;
-        }
-      }
+    if (c.closed && prev != firstVertex) {
+      if (append_edge(e, prev, firstVertex, prevTag) != 0) return -1;
+      count_ends(prev, firstVertex);
     }
+    c.endEdge = e.edges.count();
     if (touching) continue;
     mark_runs(e, c, set.owner);
     if (!add_leaves(e, c, items)) return -1;

@@ -11,24 +11,33 @@ namespace zt::detail {
 
 namespace {
 
-void mark_written(HalfEdge* h) { h->emitted = h->twin->emitted = static_cast<std::int16_t>(kDoneMark); }
+void mark_written(HalfEdge* h) { h->emitted = twin_of(h)->emitted = static_cast<std::int16_t>(kDoneMark); }
 
 void emit_half_edge(const HalfEdge* h, std::int32_t tag) {
   emit_point(h->origin->x, h->origin->y, tag);
-  emit_point(h->twin->origin->x, h->twin->origin->y, tag);
+  emit_point(twin_of(h)->origin->x, twin_of(h)->origin->y, tag);
 }
 
-// Follows h -> h.twin.link until the chain closes on h or ends. The links
+// Follows h -> twin_of(h).link until the chain closes on h or ends. The links
 // form a one-to-one map, so a chain cannot enter a loop that avoids h; the
 // step bound only guards the claim.
+//
+// Each piece starts where the one before ended: emitting that point again
+// with the same tag would change nothing (the collector drops it, as the
+// last point emitted lies within the tolerance of the stored one), so it is
+// emitted again only where the tag changes.
 int write_chain(BooleanEngine& e, HalfEdge* h) {
-  emit_half_edge(h, static_cast<std::int32_t>(h->edge->tag));
+  std::int32_t tag = static_cast<std::int32_t>(h->edge->tag);
+  emit_half_edge(h, tag);
   mark_written(h);
   std::int32_t budget = e.halves.count();
-  for (HalfEdge* g = h->twin->link; g && g != h; g = g->twin->link) {
+  for (HalfEdge* g = twin_of(h)->link; g && g != h; g = twin_of(g)->link) {
     if (--budget < 0) return -1;
     mark_written(g);
-    emit_half_edge(g, g->keep == 1 ? static_cast<std::int32_t>(g->edge->tag) : 0);
+    const std::int32_t gTag = g->keep == 1 ? static_cast<std::int32_t>(g->edge->tag) : 0;
+    if (gTag != tag) emit_point(g->origin->x, g->origin->y, gTag);
+    tag = gTag;
+    emit_point(twin_of(g)->origin->x, twin_of(g)->origin->y, tag);
   }
   emit_separator();
   return 0;
@@ -66,7 +75,7 @@ void emit_whole_reversed(const BooleanEngine& e, const InputContour& c) {
 
 int emit_piece(BooleanEngine& e, Vertex* u, Vertex* v) {
   HalfEdge* h = u->firstOut;
-  while (h && h->twin->origin != v) h = h->nextOut;
+  while (h && twin_of(h)->origin != v) h = h->nextOut;
   if (!h) return -1;
   if (h->keep == 1 && h->emitted != kDoneMark) return write_chain(e, h);
   return 0;

@@ -24,10 +24,10 @@ BooleanEngine::~BooleanEngine() {
   delete grid.vertices;
   delete[] grid.buckets;
   delete[] treeBoxes;
+  delete[] edgeRuns;
   delete[] treeItems;
   delete[] contourKeys;
   delete[] splitScratch;
-  delete[] pointScratch;
   delete[] pending;
   delete[] overlaps;
 }

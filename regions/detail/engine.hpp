@@ -62,6 +62,7 @@ inline constexpr double kMaxInputMagnitude = 1e15;
 using EdgePool = ChunkPool<Edge>;
 using NodePool = ChunkPool<BoxTreeNode>;
 using HalfEdgePool = ChunkPool<HalfEdge>;
+static_assert(HalfEdgePool::kChunkSize % 2 == 0, "twins must share a chunk");
 using SplitPool = ChunkPool<SplitPoint>;
 using StarPool = GrowArray<StarEntry>;
 using VertexPool = ChunkPool<Vertex>;
@@ -167,7 +168,8 @@ struct BooleanEngine {
   HalfEdgePool halves;
   SplitPool splits;
   StarPool stars;
-  // The points of both sets' contours as read, each contour's contiguous.
+  // The points of both sets' contours as read, each contour's contiguous
+  // (a contour is read in place, just after those stored before it).
   TaggedPoint* points = nullptr;
   std::int32_t pointCount = 0;
   std::int32_t pointCapacity = 0;
@@ -178,6 +180,10 @@ struct BooleanEngine {
   // trees' ranges index it; the walks read it).
   EdgeBox* treeBoxes = nullptr;
   std::int32_t treeBoxCapacity = 0;
+  // The monotone run of its contour each edge belongs to (box_tree.cpp),
+  // indexed like the edges; read only while the trees are built.
+  std::int32_t* edgeRuns = nullptr;
+  std::int32_t edgeRunCapacity = 0;
   // The leaves of the tree being built, while the levels above them are split.
   TreeItem* treeItems = nullptr;
   std::int32_t treeItemCapacity = 0;
@@ -194,9 +200,6 @@ struct BooleanEngine {
   // Shared vertices waiting for their sweep.
   Vertex** pending = nullptr;
   std::int32_t pendingCapacity = 0;
-  // One contour's points while the parts that bound nothing are dropped.
-  TaggedPoint* pointScratch = nullptr;
-  std::int32_t pointScratchCapacity = 0;
   // The result while it is written, when the caller's list is an operand.
   TaggedPointList output;
   double eps = kEngineEpsilon;
@@ -211,6 +214,11 @@ struct BooleanEngine {
   BooleanEngine(const BooleanEngine&) = delete;
   BooleanEngine& operator=(const BooleanEngine&) = delete;
 };
+
+// The edge whose extent box b (one of the engine's treeBoxes) is.
+inline Edge& edge_of_box(BooleanEngine& e, const EdgeBox& b) {
+  return e.edges[static_cast<std::int32_t>(&b - e.treeBoxes)];
+}
 
 // ---- engine (engine.cpp)
 // The calling thread's engine, created on first use and reset for a new
@@ -242,9 +250,6 @@ double snap_coordinate(double v);
 inline constexpr int kEmptyOperand = 1;
 int read_operand(BooleanEngine& e, PolygonSet& set, const TaggedPointList& list, std::int32_t owner,
                  bool coarseGrid = false);
-// Stores n points as contour c's, after those stored before; false when
-// storage cannot be had.
-bool contour_store(BooleanEngine& e, InputContour& c, const TaggedPoint* pts, std::int32_t n);
 inline const TaggedPoint* contour_points(const BooleanEngine& e, const InputContour& c) {
   return e.points + c.firstPoint;
 }
@@ -294,7 +299,30 @@ int find_intersections(BooleanEngine& e);
 // list is settled: taken in the order found, a crossing is kept unless one
 // kept before lies within eps in t; the kept ones sorted by ascending t.
 int record_split(SplitPool& pool, Edge& edge, double t, Vertex* v);
+//
+// A meeting point exactly at an edge's end, found before any other split of
+// the edge, is left unrecorded (a bit of Edge::endsSplit): it would be kept
+// by the settling and drop whatever else lies within eps of it, and at the
+// head or tail of the list it cuts nothing. Settling applies that rule, and
+// records it after all (at its place in t) where a split lies beyond it, so
+// that a settled list with its unrecorded ends at head and tail is the list
+// every split recorded would give.
 int settle_splits(BooleanEngine& e, Edge& edge, double eps);
+// Where v, an end of edge, lies along it, computed as the walk computes it
+// from the intersection routine's direction (to the last bit, but for the
+// sign of zero).
+double t_at_end(const Edge& edge, const Vertex* v);
+inline bool edge_has_splits(const Edge& edge) {
+  return edge.splits || (edge.endsSplit & (kStartUnrecorded | kEndUnrecorded));
+}
+// Calls f(vertex) for a settled edge's split points in ascending t, its
+// unrecorded ends included.
+template <typename F>
+void for_each_split_vertex(const Edge& edge, F&& f) {
+  if (edge.endsSplit & kStartUnrecorded) f(edge.start);
+  for (const SplitPoint* sp = edge.splits; sp; sp = sp->next) f(sp->vertex);
+  if (edge.endsSplit & kEndUnrecorded) f(edge.end);
+}
 int build_half_edges(BooleanEngine& e, PolygonSet& set);
 bool contour_has_splits(BooleanEngine& e, InputContour& c);
 

@@ -1,7 +1,9 @@
 // The half-edge graph of the cut contours: every piece of an edge between
 // consecutive split vertices becomes a pair of twin half-edges, and the
 // half-edges leaving one vertex along one contour are linked to each other,
-// so that h -> h.twin.link walks a contour piece by piece.
+// so that h -> twin_of(h).link walks a contour piece by piece.
+#include <cassert>
+
 #include "regions/detail/engine.hpp"
 
 namespace zt::detail {
@@ -10,7 +12,7 @@ bool contour_has_splits(BooleanEngine& e, InputContour& c) {
   if (c.hasSplits < 0) {
     c.hasSplits = 0;
     for (std::int32_t k = c.firstEdge; k < c.endEdge; ++k) {
-      if (e.edges[k].splits) {
+      if (edge_has_splits(e.edges[k])) {
         c.hasSplits = 1;
         break;
       }
@@ -50,8 +52,11 @@ int make_pair(BooleanEngine& e, ContourCursor& cur, Vertex* u, Vertex* v, Edge* 
   note_branching(e, u);
   note_branching(e, v);
   const auto side = static_cast<std::int8_t>(owner);
-  *f = HalfEdge{side, kUndecided, -1, -1, -1, -1, u, r, u->firstOut, nullptr, edge};
-  *r = HalfEdge{static_cast<std::int8_t>(-side), kUndecided, -1, -1, -1, -1, v, f, v->firstOut, nullptr, edge};
+  // Twins side by side (twin_of): pairs are the pool's only records, and a
+  // chunk holds a whole number of them.
+  assert(r == f + 1);
+  *f = HalfEdge{side, kUndecided, -1, -1, -1, -1, u, u->firstOut, nullptr, edge};
+  *r = HalfEdge{static_cast<std::int8_t>(-side), kUndecided, -1, -1, -1, -1, v, v->firstOut, nullptr, edge};
   u->firstOut = f;
   v->firstOut = r;
   if (cur.previousReverse) link_pair(cur.previousReverse, f);

@@ -50,24 +50,26 @@ bool remember_overlap(BooleanEngine& e, Edge& a, Edge& b) {
 // of them inside the overlap (a corner of a third contour lying there) cuts
 // the other too: a piece must end wherever another piece along it ends, or
 // the sweep at that vertex misses it. Returns whether a split was added.
+// (The vertices that cut `to` are never its ends, so its unrecorded ends
+// need no look.)
 int share_splits(BooleanEngine& e, const Edge& from, Edge& to, bool& added) {
-  for (const SplitPoint* sp = from.splits; sp; sp = sp->next) {
-    Vertex* v = sp->vertex;
-    if (v == to.start || v == to.end) continue;
+  bool failed = false;
+  for_each_split_vertex(from, [&](Vertex* v) {
+    if (failed || v == to.start || v == to.end) return;
     const double dx = to.end->x - to.start->x, dy = to.end->y - to.start->y;
     const double len2 = dx * dx + dy * dy;
     const double len = std::sqrt(len2);
     const double rx = v->x - to.start->x, ry = v->y - to.start->y;
     const double t = (rx * dx + ry * dy) / len2;
-    if (!(t * len > e.eps && (1.0 - t) * len > e.eps)) continue;
-    if (std::fabs(rx * dy - ry * dx) >= e.eps * len) continue;
+    if (!(t * len > e.eps && (1.0 - t) * len > e.eps)) return;
+    if (std::fabs(rx * dy - ry * dx) >= e.eps * len) return;
     bool known = false;
     for (const SplitPoint* q = to.splits; q && !known; q = q->next) known = q->vertex == v;
-    if (known) continue;
-    if (record_split(e.splits, to, t, v) != 0) return -1;
+    if (known) return;
+    if (record_split(e.splits, to, t, v) != 0) failed = true;
     added = true;
-  }
-  return 0;
+  });
+  return failed ? -1 : 0;
 }
 
 int share_overlap_splits(BooleanEngine& e) {
@@ -89,19 +91,24 @@ int share_overlap_splits(BooleanEngine& e) {
   return 0;
 }
 
-// Whether a split of edge at v is worth recording. A meeting point exactly
-// at one of the edge's ends has the same t whichever pair finds it (t
-// follows from the end's coordinates and the edge alone); of such repeats,
-// where boundaries run along each other or many edges meet at a corner, only
-// the first is recorded: settling would keep or drop the later ones with it
-// (same t, found later), and nothing else depends on them.
-bool first_at_end(Edge& edge, const Vertex* v, bool exact) {
+// Whether a split of edge at v (at t) is to be recorded. A meeting point
+// exactly at one of the edge's ends has the same t whichever pair finds it
+// (t follows from the end's coordinates and the edge alone); of such
+// repeats, where boundaries run along each other or many edges meet at a
+// corner, only the first counts: settling would keep or drop the later
+// ones with it (same t, found later), and nothing else depends on them. The
+// first is not recorded either when the edge has no split yet (engine.hpp).
+bool worth_recording(Edge& edge, const Vertex* v, bool exact) {
   if (!exact) return true;
-  const std::uint16_t bit = v == edge.start ? 1 : v == edge.end ? 2 : 0;
+  const std::uint8_t bit = v == edge.start ? kStartMet : v == edge.end ? kEndMet : 0;
   if (bit == 0) return true;
   if (edge.endsSplit & bit) return false;
-  edge.endsSplit |= bit;
-  return true;
+  if (edge.splits) {
+    edge.endsSplit |= bit;
+    return true;
+  }
+  edge.endsSplit |= bit == kStartMet ? kStartMet | kStartUnrecorded : kEndMet | kEndUnrecorded;
+  return false;
 }
 
 // Edges sharing one end S, with each edge's other end within this span of
@@ -143,17 +150,6 @@ Vertex* lone_corner(const Edge& first, const Edge& second, double eps) {
   return s;
 }
 
-// Where v (an end of edge) lies along edge, computed as test_edge_pair
-// computes it from the routine's direction (so to the last bit: at the
-// start, zero with the sign that 0 * ux + 0 * uy takes).
-double t_at_end(const Edge& edge, const Vertex* v) {
-  const double dx = edge.end->x - edge.start->x, dy = edge.end->y - edge.start->y;
-  if (v == edge.start) return dx < 0.0 && dy < 0.0 ? -0.0 : 0.0;
-  const double len = std::sqrt(dx * dx + dy * dy);
-  const double ux = dx / len, uy = dy / len;
-  return ((v->x - edge.start->x) * ux + (v->y - edge.start->y) * uy) / len;
-}
-
 int test_edge_pair(BooleanEngine& e, Edge& first, Edge& second) {
   IntersectionProbe& pr = e.probe;
   pr.retryReversed = 0;
@@ -166,8 +162,8 @@ int test_edge_pair(BooleanEngine& e, Edge& first, Edge& second) {
     assert(pr.intersect(p0, p1, q0, q1, r1, r2, a, b, pr.eps) == 1 && r1.x == s->x && r1.y == s->y);
 #endif
     grid_share(*pr.grid, s);
-    if (first_at_end(first, s, true) && record_split(*pr.splits, first, t_at_end(first, s), s) != 0) return -1;
-    if (first_at_end(second, s, true) && record_split(*pr.splits, second, t_at_end(second, s), s) != 0) return -1;
+    if (worth_recording(first, s, true) && record_split(*pr.splits, first, t_at_end(first, s), s) != 0) return -1;
+    if (worth_recording(second, s, true) && record_split(*pr.splits, second, t_at_end(second, s), s) != 0) return -1;
     return 0;
   }
   pr.p0 = {first.start->x, first.start->y};
@@ -181,8 +177,13 @@ int test_edge_pair(BooleanEngine& e, Edge& first, Edge& second) {
   }
   if (k < 1) return 0;
   if (k == 2 && !remember_overlap(e, first, second)) return -1;
-  const double uAx = pr.dirA.dx / pr.dirA.length, uAy = pr.dirA.dy / pr.dirA.length;
-  const double uBx = pr.dirB.dx / pr.dirB.length, uBy = pr.dirB.dy / pr.dirB.length;
+  // Where R lies along each edge, computed only for a split that is
+  // recorded: where boundaries run along each other, nearly all meeting
+  // points are ends met before, and the divisions would be spent for nothing.
+  const auto t_on = [](const Point2d& R, const Point2d& o, const SegmentDirection& d) {
+    const double ux = d.dx / d.length, uy = d.dy / d.length;
+    return ((R.x - o.x) * ux + (R.y - o.y) * uy) / d.length;
+  };
   for (int r = 0; r < k; ++r) {
     const Point2d& R = r == 0 ? pr.r1 : pr.r2;
     Vertex* v = endpoint_at(first, second, R);
@@ -192,11 +193,13 @@ int test_edge_pair(BooleanEngine& e, Edge& first, Edge& second) {
       v = grid_lookup(*pr.grid, R.x, R.y, kSharedOwner);
       if (!v) return -1;
     }
-    const double tA = ((R.x - pr.p0.x) * uAx + (R.y - pr.p0.y) * uAy) / pr.dirA.length;
-    const double tB = ((R.x - pr.q0.x) * uBx + (R.y - pr.q0.y) * uBy) / pr.dirB.length;
     const bool exact = v->x == R.x && v->y == R.y;
-    if (first_at_end(first, v, exact) && record_split(*pr.splits, first, tA, v) != 0) return -1;
-    if (first_at_end(second, v, exact) && record_split(*pr.splits, second, tB, v) != 0) return -1;
+    // An end's t, recorded or not, is the one settling computes for it.
+    assert(!exact || (v != first.start && v != first.end) || t_on(R, pr.p0, pr.dirA) == t_at_end(first, v));
+    assert(!exact || (v != second.start && v != second.end) || t_on(R, pr.q0, pr.dirB) == t_at_end(second, v));
+    if (worth_recording(first, v, exact) && record_split(*pr.splits, first, t_on(R, pr.p0, pr.dirA), v) != 0) return -1;
+    if (worth_recording(second, v, exact) && record_split(*pr.splits, second, t_on(R, pr.q0, pr.dirB), v) != 0)
+      return -1;
   }
   return 0;
 }
@@ -221,9 +224,11 @@ bool worth_testing_same_operand(const Edge& a, const Edge& b, std::int32_t owner
 // different operands.
 int test_boxes(BooleanEngine& e, const EdgeBox& bi, const EdgeBox& bj, std::int32_t sameOwner) {
   if (!boxes_near(bi, bj)) return 0;
-  if (sameOwner != 0 && !worth_testing_same_operand(*bi.edge, *bj.edge, sameOwner)) return 0;
-  if (test_edge_pair(e, *bi.edge, *bj.edge) != 0) return -1;
-  if (e.probe.retryReversed && test_edge_pair(e, *bj.edge, *bi.edge) != 0) return -1;
+  Edge& ei = edge_of_box(e, bi);
+  Edge& ej = edge_of_box(e, bj);
+  if (sameOwner != 0 && !worth_testing_same_operand(ei, ej, sameOwner)) return 0;
+  if (test_edge_pair(e, ei, ej) != 0) return -1;
+  if (e.probe.retryReversed && test_edge_pair(e, ej, ei) != 0) return -1;
   return 0;
 }
 
@@ -291,7 +296,8 @@ int find_intersections(BooleanEngine& e) {
   for (std::int32_t i = 0; rc == 0 && i < edgeCount; ++i) {
     if (i + kSettlePrefetch < edgeCount)
       if (const SplitPoint* ahead = e.edges[i + kSettlePrefetch].splits) __builtin_prefetch(ahead);
-    rc = settle_splits(e, e.edges[i], e.eps);
+    // Most edges, with no split or only unrecorded ends, have nothing to settle.
+    if (e.edges[i].splits) rc = settle_splits(e, e.edges[i], e.eps);
   }
   if (rc == 0 && e.overlapCount > 0) rc = share_overlap_splits(e);
   e.halves.reset();

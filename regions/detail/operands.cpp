@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <new>
 
 #include "regions/detail/engine.hpp"
@@ -58,36 +59,19 @@ double snap_coordinate(double v) {
   return whole + static_cast<double>(k) * kSnapQuantum;
 }
 
-bool contour_store(BooleanEngine& e, InputContour& c, const TaggedPoint* pts, std::int32_t n) {
-  const std::int64_t need = std::int64_t{e.pointCount} + n;
-  if (need > e.pointCapacity) {
-    if (need > INT32_MAX / 2 || !allocationAllowed()) return false;
-    const std::int32_t capacity = static_cast<std::int32_t>(std::max<std::int64_t>(need, 2 * std::int64_t{e.pointCapacity}));
-    TaggedPoint* grown = new (std::nothrow) TaggedPoint[static_cast<std::size_t>(capacity)];
-    if (!grown) return false;
-    std::copy(e.points, e.points + e.pointCount, grown);
-    delete[] e.points;
-    e.points = grown;
-    e.pointCapacity = capacity;
-  }
-  c.firstPoint = e.pointCount;
-  c.pointCount = n;
-  std::copy(pts, pts + n, e.points + e.pointCount);
-  e.pointCount += n;
-  return true;
-}
-
 namespace {
 
-bool grow_point_scratch(BooleanEngine& e, std::int32_t n) {
-  if (n <= e.pointScratchCapacity) return true;
-  delete[] e.pointScratch;
-  e.pointScratch = nullptr;
-  e.pointScratchCapacity = 0;
-  if (!allocationAllowed()) return false;
-  e.pointScratch = new (std::nothrow) TaggedPoint[static_cast<std::size_t>(n)];
-  if (!e.pointScratch) return false;
-  e.pointScratchCapacity = n;
+// Room for need points in the store, those stored so far kept.
+bool reserve_points(BooleanEngine& e, std::int64_t need) {
+  if (need <= e.pointCapacity) return true;
+  if (need > INT32_MAX / 2 || !allocationAllowed()) return false;
+  const std::int32_t capacity = static_cast<std::int32_t>(std::max<std::int64_t>(need, 2 * std::int64_t{e.pointCapacity}));
+  TaggedPoint* grown = new (std::nothrow) TaggedPoint[static_cast<std::size_t>(capacity)];
+  if (!grown) return false;
+  std::copy(e.points, e.points + e.pointCount, grown);
+  delete[] e.points;
+  e.points = grown;
+  e.pointCapacity = capacity;
   return true;
 }
 
@@ -177,6 +161,9 @@ int read_operand(BooleanEngine& e, PolygonSet& set, const TaggedPointList& list,
   set.owner = owner;
   set.cancelled = false;
   const std::int32_t n = list.count();
+  // Every contour is read in place after those stored before it, with one
+  // spare slot: drop_turnbacks looks one point ahead.
+  if (!reserve_points(e, std::int64_t{e.pointCount} + n + 1)) return -1;
   std::int32_t i = 0;
   while (i < n) {
     // Only x tells contours apart here: a record with x at or above the
@@ -198,15 +185,17 @@ int read_operand(BooleanEngine& e, PolygonSet& set, const TaggedPointList& list,
     }
     if (end - begin < 2) continue;
 
-    // One spare slot: drop_turnbacks looks one point ahead.
-    if (!grow_point_scratch(e, end - begin + 1)) return -1;
-    TaggedPoint* pts = e.pointScratch;
+    TaggedPoint* pts = e.points + e.pointCount;
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    double xmin = kNone, xmax = -kNone, ymin = kNone, ymax = -kNone;
     for (std::int32_t k = begin; k < end; ++k) {
       const TaggedPoint& p = list[k];
       double x = (snap_coordinate(p.x) - e.offsetX) / e.scaleX;
       double y = (snap_coordinate(p.y) - e.offsetY) / e.scaleY;
       if (coarseGrid) x = coarse(x), y = coarse(y);
       pts[k - begin] = TaggedPoint(p.tag, x, y);
+      xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+      ymin = std::min(ymin, y), ymax = std::max(ymax, y);
     }
     const TaggedPoint first = pts[0];
     const std::int32_t kept = drop_turnbacks(pts, end - begin, closed);
@@ -224,14 +213,19 @@ int read_operand(BooleanEngine& e, PolygonSet& set, const TaggedPointList& list,
     if (!c) return -1;
     *c = InputContour{};
     c->closed = closed ? 1 : 0;
-    double xmin = pts[0].x, xmax = xmin, ymin = pts[0].y, ymax = ymin;
-    for (std::int32_t k = 1; k < kept; ++k) {
-      xmin = std::min(xmin, pts[k].x), xmax = std::max(xmax, pts[k].x);
-      ymin = std::min(ymin, pts[k].y), ymax = std::max(ymax, pts[k].y);
+    // Dropping points moves none, so the extent changes only when some went.
+    if (kept != end - begin) {
+      xmin = xmax = pts[0].x, ymin = ymax = pts[0].y;
+      for (std::int32_t k = 1; k < kept; ++k) {
+        xmin = std::min(xmin, pts[k].x), xmax = std::max(xmax, pts[k].x);
+        ymin = std::min(ymin, pts[k].y), ymax = std::max(ymax, pts[k].y);
+      }
     }
     c->midX = 0.5 * (xmin + xmax);
     c->midY = 0.5 * (ymin + ymax);
-    if (!contour_store(e, *c, pts, kept)) return -1;
+    c->firstPoint = e.pointCount;
+    c->pointCount = kept;
+    e.pointCount += kept;
   }
   // An operand made only of parts that bound nothing is an empty region.
   if (set.contours.count() == 0 && set.cancelled) return kEmptyOperand;

@@ -68,7 +68,7 @@ bool edge_in_range(const EdgePool& pool, const Edge* edge, std::int32_t first, s
 void count_box(BooleanEngine& e, const EdgeBox& b, const Vertex* skip) {
   const BoxTreeNode& q = e.queryBox;
   if (!boxes_near(q, b)) return;
-  const Edge& edge = *b.edge;
+  const Edge& edge = edge_of_box(e, b);
   if (edge.open) return;
   IntersectionProbe& pr = e.probe;
   if (skip && meets(edge, skip)) {

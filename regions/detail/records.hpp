@@ -38,6 +38,7 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 48);
 
+// 32 bytes: the walks and the cutting load these records at random.
 struct Edge {
   Vertex* start = nullptr;
   Vertex* end = nullptr;
@@ -45,21 +46,30 @@ struct Edge {
   std::uint32_t tag = 0;
   // An edge of an open polyline bounds nothing: it never changes its
   // operand's inside status and no ray counts it.
-  std::uint16_t open = 0;
-  // Split points recorded at the edge's own start (bit 0) or end (bit 1)
-  // from a meeting point exactly there, whose t is always the same: a
-  // second one would be dropped by the settling, so it is not recorded.
-  std::uint16_t endsSplit = 0;
-  // The monotone run of its contour the edge belongs to (box_tree.cpp).
-  std::int32_t run = -1;
+  std::uint8_t open = 0;
+  // Meeting points found exactly at the edge's own start or end
+  // (kStartMet, kEndMet), whose t is always the same: a second one would be
+  // dropped by the settling, so it is not recorded. One found before any
+  // other split of the edge is not recorded either (kStartUnrecorded,
+  // kEndUnrecorded; split_lists.cpp): it cuts the edge nowhere.
+  std::uint8_t endsSplit = 0;
 };
+static_assert(sizeof(Edge) == 32);
+
+// Bits of Edge::endsSplit.
+inline constexpr std::uint8_t kStartMet = 1;
+inline constexpr std::uint8_t kEndMet = 2;
+inline constexpr std::uint8_t kStartUnrecorded = 4;
+inline constexpr std::uint8_t kEndUnrecorded = 8;
 
 // Exact extent of an edge (normalised coordinates). Boxes are compared with
-// a margin (boxes_near), so no rounding of theirs can lose a meeting.
+// a margin (boxes_near), so no rounding of theirs can lose a meeting. Box i
+// is edge i's (edge_of_box): 32 bytes, two to a cache line, as the walks
+// compare far more boxes than they test edges.
 struct EdgeBox {
   double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
-  Edge* edge = nullptr;
 };
+static_assert(sizeof(EdgeBox) == 32);
 
 struct BoxTreeNode {
   double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
@@ -89,8 +99,8 @@ struct SplitPoint {
   SplitPoint* next = nullptr;
 };
 
-// The marks are narrow so that a half-edge takes 48 bytes rather than 64:
-// the walks over the graph are bound by loading these records.
+// 40 bytes (narrow marks, no twin pointer): the walks over the graph are
+// bound by loading these records.
 struct HalfEdge {
   std::int8_t side = 0;  // +owner along its contour, -owner against it
   std::int8_t keep = kUndecided;
@@ -106,12 +116,17 @@ struct HalfEdge {
   std::int8_t resultLeft = -1;
   std::int16_t emitted = -1;  // kDoneMark once written
   Vertex* origin = nullptr;
-  HalfEdge* twin = nullptr;
   HalfEdge* nextOut = nullptr;
   HalfEdge* link = nullptr;  // contour continuation, or output partner at a shared vertex
   Edge* edge = nullptr;
 };
-static_assert(sizeof(HalfEdge) == 48);
+static_assert(sizeof(HalfEdge) == 40);
+
+// The other half-edge of h's piece: twins are taken from the pool together,
+// the one along its contour (side > 0) first (half_edges.cpp), so they lie
+// side by side in one chunk.
+inline HalfEdge* twin_of(HalfEdge* h) { return h->side > 0 ? h + 1 : h - 1; }
+inline const HalfEdge* twin_of(const HalfEdge* h) { return h->side > 0 ? h + 1 : h - 1; }
 
 // 32 bytes: a star's entries are sorted and swept several times over.
 struct StarEntry {

@@ -69,7 +69,75 @@ void settle_two(Edge& edge, double eps) {
 
 }  // namespace
 
+double t_at_end(const Edge& edge, const Vertex* v) {
+  const double dx = edge.end->x - edge.start->x, dy = edge.end->y - edge.start->y;
+  if (v == edge.start) return dx < 0.0 && dy < 0.0 ? -0.0 : 0.0;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  const double ux = dx / len, uy = dy / len;
+  return ((v->x - edge.start->x) * ux + (v->y - edge.start->y) * uy) / len;
+}
+
+namespace {
+
+// The recorded splits an unrecorded end at t drops: it was found before
+// every one of them and is kept, so each within eps of it goes.
+void drop_clashing(Edge& edge, double t, double eps) {
+  SplitPoint** link = &edge.splits;
+  while (*link) {
+    if (clashes(t, (*link)->t, eps)) {
+      *link = (*link)->next;
+    } else {
+      link = &(*link)->next;
+    }
+  }
+}
+
+// Records an unrecorded end after all when some kept split lies beyond it
+// (before the start, or past the end): in the middle of the list it cuts.
+int place_unrecorded_ends(BooleanEngine& e, Edge& edge) {
+  if ((edge.endsSplit & kStartUnrecorded) && edge.splits) {
+    const double t = t_at_end(edge, edge.start);
+    if (edge.splits->t < t) {
+      SplitPoint** link = &edge.splits;
+      while (*link && (*link)->t < t) link = &(*link)->next;
+      SplitPoint* sp = e.splits.take();
+      if (!sp) return -1;
+      *sp = SplitPoint{t, edge.start, *link};
+      *link = sp;
+      edge.endsSplit &= static_cast<std::uint8_t>(~kStartUnrecorded);
+    }
+  }
+  if ((edge.endsSplit & kEndUnrecorded) && edge.splits) {
+    const double t = t_at_end(edge, edge.end);
+    SplitPoint** link = &edge.splits;
+    while (*link && (*link)->t < t) link = &(*link)->next;
+    if (*link) {
+      SplitPoint* sp = e.splits.take();
+      if (!sp) return -1;
+      *sp = SplitPoint{t, edge.end, *link};
+      *link = sp;
+      edge.endsSplit &= static_cast<std::uint8_t>(~kEndUnrecorded);
+    }
+  }
+  return 0;
+}
+
+int settle_recorded(BooleanEngine& e, Edge& edge, double eps);
+
+}  // namespace
+
 int settle_splits(BooleanEngine& e, Edge& edge, double eps) {
+  const std::uint8_t unrecorded = edge.endsSplit & (kStartUnrecorded | kEndUnrecorded);
+  if (!unrecorded || !edge.splits) return settle_recorded(e, edge, eps);
+  if (unrecorded & kStartUnrecorded) drop_clashing(edge, t_at_end(edge, edge.start), eps);
+  if (unrecorded & kEndUnrecorded) drop_clashing(edge, t_at_end(edge, edge.end), eps);
+  if (settle_recorded(e, edge, eps) != 0) return -1;
+  return place_unrecorded_ends(e, edge);
+}
+
+namespace {
+
+int settle_recorded(BooleanEngine& e, Edge& edge, double eps) {
   if (!edge.splits || !edge.splits->next) return 0;
   if (!edge.splits->next->next) {
     settle_two(edge, eps);
@@ -112,5 +180,7 @@ int settle_splits(BooleanEngine& e, Edge& edge, double eps) {
   edge.splits = head;
   return 0;
 }
+
+}  // namespace
 
 }  // namespace zt::detail

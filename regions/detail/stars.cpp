@@ -76,7 +76,7 @@ int propagate(HalfEdge* h0, std::int32_t keep, std::int32_t other, std::int32_t 
   for (;;) {
     if (h->keep != kUndecided) return agrees(h, keep, other) ? 0 : -1;
     mark(h, keep, other, left);
-    HalfEdge* t = h->twin;
+    HalfEdge* t = twin_of(h);
     if (t->keep != kUndecided && !agrees(t, keep, other)) return -1;
     mark(t, keep, other, twinLeft);
     if (t->origin->owner == kSharedOwner) {
@@ -243,7 +243,7 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
     h->link = nullptr;
     StarEntry* s = pool.take();
     if (!s) return -1;
-    Vertex* to = h->twin->origin;
+    Vertex* to = twin_of(h)->origin;
     // Pieces along one another (both operands' copies, a contour's way
     // there and back) reach the same far end; the list holds them a few
     // entries apart, and their angle, from the same vector, is the same.
@@ -315,7 +315,7 @@ int sweep_vertex(BooleanEngine& e, Vertex* vertex, const StarRule& rule, std::in
       s.direction = static_cast<std::int16_t>(k == kept ? (resultAfter == pairSide ? 1 : -1) : 0);
       Vertex* far = nullptr;
       const std::int32_t left = k == kept && !s.open ? resultAfter : -1;
-      if (leaveStates) s.half->twin->rightStates = static_cast<std::int8_t>(afterA | afterB << 1);
+      if (leaveStates) twin_of(s.half)->rightStates = static_cast<std::int8_t>(afterA | afterB << 1);
       if (propagate(s.half, s.keep, other, left, far) != 0) return -1;
       if (far && far->sweepMark == 0 && !push_pending(e, pending, far)) return -1;
     }

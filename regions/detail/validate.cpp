@@ -9,8 +9,8 @@ bool overlay_is_consistent(BooleanEngine& e, bool afterStars) {
   const std::int32_t n = e.halves.count();
   for (std::int32_t i = 0; i < n; ++i) {
     const HalfEdge& h = e.halves[i];
-    const HalfEdge* t = h.twin;
-    if (!t || t->twin != &h || t == &h) return false;
+    const HalfEdge* t = twin_of(&h);
+    if (twin_of(t) != &h || t == &h) return false;
     if (t->side != -h.side || t->edge != h.edge || t->origin == h.origin) return false;
     if (h.keep < kUndecided || h.keep > 1) return false;
     if (h.link && h.link->origin != h.origin) return false;

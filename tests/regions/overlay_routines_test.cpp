@@ -125,6 +125,34 @@ TEST(SplitList, SettledListsAreSortedAndEpsApart) {
   }
 }
 
+// An end met before any other split and left unrecorded settles as if it
+// had been recorded first, also when more splits come and are settled again.
+TEST(SplitList, UnrecordedEndsSettleAsRecordedOnes) {
+  std::mt19937_64 rng(12);
+  std::uniform_real_distribution<double> u(0, 1), near(-3, 3);
+  BooleanEngine e;
+  static Vertex v[64];
+  for (int round = 0; round < 2000; ++round) {
+    Vertex from{u(rng), u(rng)}, to{u(rng), u(rng)};
+    Edge lean{&from, &to}, all{&from, &to};
+    const int ends = 1 + round % 3;  // start, end, both
+    lean.endsSplit = (ends & 1 ? kStartUnrecorded : 0) | (ends & 2 ? kEndUnrecorded : 0);
+    for (Vertex* end : {&from, &to})
+      if (ends & (end == &from ? 1 : 2)) record_split(e.splits, all, t_at_end(all, end), end);
+    for (int i = 0, n = 1 + round % 9; i < 2 * n; ++i) {
+      // Crossings a few eps from either end, inside or beyond it, or anywhere.
+      const double t = u(rng) < 0.3 ? u(rng) : (u(rng) < 0.5 ? 0.0 : t_at_end(all, &to)) + near(rng) * kEps;
+      for (Edge* edge : {&lean, &all}) record_split(e.splits, *edge, t, &v[i]);
+      for (Edge* edge : {&lean, &all})
+        if (i + 1 == n || i + 1 == 2 * n) settle_splits(e, *edge, kEps);
+    }
+    std::vector<const Vertex*> a, b;
+    for_each_split_vertex(lean, [&](const Vertex* x) { a.push_back(x); });
+    for_each_split_vertex(all, [&](const Vertex* x) { b.push_back(x); });
+    ASSERT_EQ(a, b) << "round " << round;
+  }
+}
+
 TEST(PseudoAngle, IncreasesCounterClockwiseFromZeroToEight) {
   double prev = -1;
   for (int k = 1; k < 3600; ++k) {

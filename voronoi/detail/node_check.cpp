@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "voronoi/detail/root_selection.hpp"
-
 namespace zt::vd::geo {
 namespace {
 
@@ -50,9 +48,9 @@ Point2d edge_point(const EdgeFrame& e, double u) {
   return {foot.x + side * h * s->a, foot.y + side * h * s->b};
 }
 
-bool node_is_sound(const EdgeFrame& e, const SiteRef& s, Point2d n) {
+bool node_is_sound(const EdgeFrame& e, const SiteRef& s, Point2d n, double extent) {
   if (!std::isfinite(n.x) || !std::isfinite(n.y)) return false;
-  if (extent_on_edge(e, n) > kNodeCheckTol) return false;
+  if (extent > kNodeCheckTol) return false;
   const double dl = e.left.strip_dist(n, kNodeCheckTol);
   const double dr = e.right.strip_dist(n, kNodeCheckTol);
   const double ds = s.strip_dist(n, kNodeCheckTol);
@@ -84,7 +82,7 @@ bool bisect_on_edge(const EdgeFrame& e, const SiteRef& s, NodeResult& out) {
     }
   }
   const Point2d n = edge_point(e, 0.5 * (lo + hi));
-  if (!node_is_sound(e, s, n)) return false;
+  if (!node_is_sound(e, s, n, extent_on_edge(e, n))) return false;
   out.n = n;
   out.r = left_clearance(e, n);
   out.copied = false;
@@ -96,15 +94,6 @@ bool copy_kept_node(const EdgeFrame& e, NodeResult& out) {
   out.r = e.kept().r;
   out.copied = true;
   return true;
-}
-
-bool finish_node(const EdgeFrame& e, const SiteRef& s, Point2d n, double r, NodeResult& out) {
-  if (node_is_sound(e, s, n)) {
-    out.n = n;
-    out.r = r;
-    return true;
-  }
-  return search_or_copy(e, s, out);
 }
 
 bool search_or_copy(const EdgeFrame& e, const SiteRef& s, NodeResult& out) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "voronoi/detail/node_geometry.hpp"
+#include "voronoi/detail/root_selection.hpp"
 
 namespace zt::vd::geo {
 
@@ -19,8 +20,9 @@ namespace zt::vd::geo {
 // position on the segment, for a point and a segment.
 Point2d edge_point(const EdgeFrame& e, double u);
 
-// True when n lies on e and is equidistant from e's sites and s.
-bool node_is_sound(const EdgeFrame& e, const SiteRef& s, Point2d n);
+// True when n lies on e (its extent on e, EdgeMeasure::extent, is given) and
+// is equidistant from e's sites and s.
+bool node_is_sound(const EdgeFrame& e, const SiteRef& s, Point2d n, double extent);
 
 // The bisection; true with out set (not copied) when it found the node.
 bool bisect_on_edge(const EdgeFrame& e, const SiteRef& s, NodeResult& out);
@@ -28,11 +30,21 @@ bool bisect_on_edge(const EdgeFrame& e, const SiteRef& s, NodeResult& out);
 // The fallback: the kept end node's position and clearance, marked copied.
 bool copy_kept_node(const EdgeFrame& e, NodeResult& out);
 
-// Accepts the closed-form node (n, r) when sound, else bisects, else copies.
-// Always true.
-bool finish_node(const EdgeFrame& e, const SiteRef& s, Point2d n, double r, NodeResult& out);
-
 // No closed form: bisects, else copies. Always true.
 bool search_or_copy(const EdgeFrame& e, const SiteRef& s, NodeResult& out);
+
+// Accepts the closed-form node (n, r) when sound, else bisects, else copies;
+// `extent` is n's extent on e (EdgeMeasure::extent). Always true.
+inline bool finish_node(const EdgeFrame& e, const SiteRef& s, Point2d n, double extent, double r, NodeResult& out) {
+  if (!node_is_sound(e, s, n, extent)) return search_or_copy(e, s, out);
+  out.n = n;
+  out.r = r;
+  return true;
+}
+// The same, measuring n's extent with e's measure m.
+inline bool finish_node(const EdgeFrame& e, const EdgeMeasure& m, const SiteRef& s, Point2d n, double r,
+                        NodeResult& out) {
+  return finish_node(e, s, n, m.extent(n), r, out);
+}
 
 }  // namespace zt::vd::geo

@@ -10,6 +10,7 @@
 // tolerances here are relative to the input's size.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "voronoi/detail/records.hpp"
@@ -57,7 +58,12 @@ inline Point2d sub(Point2d u, Point2d v) { return {u.x - v.x, u.y - v.y}; }
 inline Point2d add(Point2d u, Point2d v) { return {u.x + v.x, u.y + v.y}; }
 inline Point2d mul(Point2d u, double s) { return {u.x * s, u.y * s}; }
 inline double norm2(Point2d u) { return u.x * u.x + u.y * u.y; }
-double distance(Point2d u, Point2d v);
+// Internal coordinates are at most about 1e154 (the far nodes), whose squares
+// stay finite: no need for the slower overflow-safe hypot.
+inline double distance(Point2d u, Point2d v) {
+  const double dx = u.x - v.x, dy = u.y - v.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 // A point site: its index among the input points and its position.
 struct PointSite {
@@ -84,11 +90,19 @@ struct SegSite {
   double lambda(Point2d q) const { return (q.x - p1.x) * b - (q.y - p1.y) * a; }
   bool has_end(std::int32_t point) const { return point == i1 || point == i2; }
   // True distance from q to the closed segment.
-  double dist(Point2d q) const;
+  double dist(Point2d q) const {
+    const double l = lambda(q);
+    if (l < 0.0) return distance(q, p1);
+    if (l > len) return distance(q, p2);
+    return std::fabs(D(q));
+  }
   // How far q's foot point lies beyond the segment (criterion C2).
   double beyond(Point2d q) const;
   // True when q lies on the segment itself within kOnSiteTol.
-  bool contains(Point2d q) const;
+  bool contains(Point2d q) const {
+    const double l = lambda(q);
+    return std::fabs(D(q)) <= kOnSiteTol && l >= -kOnSiteTol && l <= len + kOnSiteTol;
+  }
 };
 
 // One site of an edge, or the new site: a kind and the record of that kind.
@@ -101,11 +115,20 @@ struct SiteRef {
   static SiteRef segment(const SegSite& s) { return {kKindSeg, {}, s}; }
   std::int32_t index() const { return kind == kKindPnt ? pnt.index : seg.index; }
   // True distance from q to the site (points and segments only).
-  double dist(Point2d q) const;
+  double dist(Point2d q) const {
+    if (kind == kKindPnt) return distance(q, pnt.p);
+    if (kind == kKindSeg) return seg.dist(q);
+    return HUGE_VAL;
+  }
   // Distance as the diagram sees a segment site, whose region is the strip
   // over the open segment: the line distance while q's foot lies on the
   // segment within `band`, infinite beyond. Points: the Euclidean distance.
-  double strip_dist(Point2d q, double band) const;
+  double strip_dist(Point2d q, double band) const {
+    if (kind != kKindSeg) return dist(q);
+    const double l = seg.lambda(q);
+    if (l < -band || l > seg.len + band) return HUGE_VAL;
+    return std::fabs(seg.D(q));
+  }
 };
 
 // An end node of the edge that receives the new node.

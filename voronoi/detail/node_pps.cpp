@@ -32,12 +32,13 @@ bool pps_free(const EdgeFrame& e, const SiteRef& fresh, const PointSite& p, cons
   const double dm = (s.D(p.p) + s.D(q.p)) / 2.0;
   const QuadRoots roots = solve_quadratic({k * k - dd / 4.0, 2.0 * dm * k, dm * dm - dd / 4.0});
   if (roots.count == 0) return search_or_copy(e, fresh, out);
+  const EdgeMeasure measure(e);
   Point2d node = add(m, mul(n, roots.t1));
-  if (roots.count == 2) {
-    const Point2d other = add(m, mul(n, roots.t2));
-    if (!first_root_wins(e, node, other, RootChain().then(s))) node = other;
-  }
-  return finish_node(e, fresh, node, std::fabs(s.D(node)), out);
+  if (roots.count == 1) return finish_node(e, measure, fresh, node, std::fabs(s.D(node)), out);
+  const Point2d other = add(m, mul(n, roots.t2));
+  double extent;
+  if (!first_root_wins(e, measure, node, other, RootChain().then(s), extent)) node = other;
+  return finish_node(e, fresh, node, extent, std::fabs(s.D(node)), out);
 }
 
 // p ends the segment, q does not: the node lies on the segment's normal
@@ -62,7 +63,7 @@ bool pps_at_end(const EdgeFrame& e, const SiteRef& fresh, const PointSite& p, co
   const double w = dot(u, d);
   if (std::fabs(w) <= kDenomTol) return search_or_copy(e, fresh, out);
   const double t = -dd / (2.0 * w);
-  return finish_node(e, fresh, add(p.p, mul(u, t)), std::fabs(t), out);
+  return finish_node(e, EdgeMeasure(e), fresh, add(p.p, mul(u, t)), std::fabs(t), out);
 }
 
 }  // namespace

@@ -35,13 +35,13 @@ bool pss_at_end(const EdgeFrame& e, const SiteRef& fresh, const PointSite& p, co
     if (std::fabs(sigma - c) > kDenomTol) ts[count++] = d1 / (sigma - c);
   }
   if (count == 0) return search_or_copy(e, fresh, out);
-  double t = ts[0];
-  if (count == 2) {
-    const Point2d n1 = add(p.p, mul(u, ts[0]));
-    const Point2d n2 = add(p.p, mul(u, ts[1]));
-    if (!first_root_wins(e, n1, n2, RootChain().then(other))) t = ts[1];
-  }
-  return finish_node(e, fresh, add(p.p, mul(u, t)), std::fabs(t), out);
+  const EdgeMeasure m(e);
+  const Point2d n1 = add(p.p, mul(u, ts[0]));
+  if (count == 1) return finish_node(e, m, fresh, n1, std::fabs(ts[0]), out);
+  const Point2d n2 = add(p.p, mul(u, ts[1]));
+  double extent;
+  const bool first = first_root_wins(e, m, n1, n2, RootChain().then(other), extent);
+  return finish_node(e, fresh, first ? n1 : n2, extent, std::fabs(first ? ts[0] : ts[1]), out);
 }
 
 // Orients one line so that the node lies on its positive side: by the side
@@ -88,12 +88,13 @@ bool pss_general(const EdgeFrame& e, const SiteRef& fresh, const PointSite& p, c
   const QuadRoots roots =
       solve_quadratic({norm2(bis.v) - k * k, 2.0 * (dot(w, bis.v) - k * d0), norm2(w) - d0 * d0});
   if (roots.count == 0) return search_or_copy(e, fresh, out);
+  const EdgeMeasure m(e);
   Point2d node = add(bis.p0, mul(bis.v, roots.t1));
-  if (roots.count == 2) {
-    const Point2d other = add(bis.p0, mul(bis.v, roots.t2));
-    if (!first_root_wins(e, node, other, RootChain().then(s2).then(s1))) node = other;
-  }
-  return finish_node(e, fresh, node, std::fabs(s1.D(node)), out);
+  if (roots.count == 1) return finish_node(e, m, fresh, node, std::fabs(s1.D(node)), out);
+  const Point2d other = add(bis.p0, mul(bis.v, roots.t2));
+  double extent;
+  if (!first_root_wins(e, m, node, other, RootChain().then(s2).then(s1), extent)) node = other;
+  return finish_node(e, fresh, node, extent, std::fabs(s1.D(node)), out);
 }
 
 }  // namespace

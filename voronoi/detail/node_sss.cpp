@@ -55,7 +55,7 @@ bool node_sss(const EdgeFrame& e, const SiteRef& fresh, const SegSite& sa, const
   std::sort(s, s + 3, [](const SegSite* x, const SegSite* y) { return x->index < y->index; });
   if (s[0]->index == s[1]->index || s[1]->index == s[2]->index) return false;
   if (s[0]->arc >= 0 && s[0]->arc == s[1]->arc && s[1]->arc == s[2]->arc) {
-    return finish_node(e, fresh, s[0]->arc_center, s[0]->arc_radius, out);
+    return finish_node(e, EdgeMeasure(e), fresh, s[0]->arc_center, s[0]->arc_radius, out);
   }
   for (std::int32_t end : {s[0]->i1, s[0]->i2}) {
     if (s[1]->has_end(end) && s[2]->has_end(end)) {
@@ -77,9 +77,10 @@ bool node_sss(const EdgeFrame& e, const SiteRef& fresh, const SegSite& sa, const
   for (int i = 0; i < 3; ++i) {
     if (!orient_by_edge(e, *s[i], l[i])) return search_or_copy(e, fresh, out);
   }
+  const EdgeMeasure measure(e);
   Point2d x;
-  if (equal_distances(l[0], l[1], l[2], x) && extent_on_edge(e, x) <= kSssOnEdgeTol) {
-    return finish_node(e, fresh, x, std::fabs(l[0].D(x)), out);
+  if (equal_distances(l[0], l[1], l[2], x) && measure.extent(x) <= kSssOnEdgeTol) {
+    return finish_node(e, measure, fresh, x, std::fabs(l[0].D(x)), out);
   }
   // Along e itself, the bisector of its two segments, the node is where the
   // distance to the new segment's line equals theirs (either orientation).
@@ -99,11 +100,11 @@ bool node_sss(const EdgeFrame& e, const SiteRef& fresh, const SegSite& sa, const
   const QuadRoots roots = solve_quadratic({k * k - m * m, 2.0 * (d0 * k - e0 * m), d0 * d0 - e0 * e0});
   if (roots.count == 0) return search_or_copy(e, fresh, out);
   Point2d node = add(bis.p0, mul(bis.v, roots.t1));
-  if (roots.count == 2) {
-    const Point2d other = add(bis.p0, mul(bis.v, roots.t2));
-    if (!first_root_wins(e, node, other, RootChain().then(*s[2]).then(*s[1]).then(*s[0]))) node = other;
-  }
-  return finish_node(e, fresh, node, std::fabs(ll.D(node)), out);
+  if (roots.count == 1) return finish_node(e, measure, fresh, node, std::fabs(ll.D(node)), out);
+  const Point2d other = add(bis.p0, mul(bis.v, roots.t2));
+  double extent;
+  if (!first_root_wins(e, measure, node, other, RootChain().then(*s[2]).then(*s[1]).then(*s[0]), extent)) node = other;
+  return finish_node(e, fresh, node, extent, std::fabs(ll.D(node)), out);
 }
 
 }  // namespace zt::vd::geo

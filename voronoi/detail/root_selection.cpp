@@ -28,59 +28,39 @@ int compare(double a, double b) { return a < b ? -1 : (b < a ? 1 : 0); }
 }  // namespace
 
 double edge_position(const EdgeFrame& e, const EdgeEnd& x, Point2d c) {
-  const SiteRef& l = e.left;
-  const SiteRef& r = e.right;
-  if (l.kind == kKindPnt && r.kind == kKindPnt) {
-    const bool lower = l.pnt.index <= r.pnt.index;
-    const Point2d p = lower ? l.pnt.p : r.pnt.p;
-    const Point2d q = lower ? r.pnt.p : l.pnt.p;
-    const double len = distance(p, q);
-    if (len == 0.0) return 0.0;  // coincident sites: no direction to measure
-    return cross(sub(q, p), sub(x.p, c)) / len;
-  }
-  if (is_own_end(l, r) || is_own_end(r, l)) {
-    const SiteRef& s = l.kind == kKindSeg ? l : r;
-    const SiteRef& p = l.kind == kKindSeg ? r : l;
-    // A node of clearance 0 sits on the end point itself.
-    const Point2d xp = x.r == 0.0 ? p.pnt.p : x.p;
-    const Point2d dir{s.seg.b, -s.seg.a};
-    return cross(dir, sub(xp, c));
-  }
-  const SegSite* s = measuring_segment(l, r);
-  if (!s) return 0.0;  // arcs and outer edges: no measure, every point counts as inside
-  return s->lambda(x.p) - s->lambda(c);
+  return EdgeMeasure(e.left, e.right, x, x).at_n1(c);
 }
 
-double extent_on_edge(const EdgeFrame& e, Point2d c) {
-  // edge_position of both end nodes, with the measure chosen once: a node
-  // is checked on its edge after every construction.
-  const SiteRef& l = e.left;
-  const SiteRef& r = e.right;
-  double p1, p2;
+EdgeMeasure::EdgeMeasure(const SiteRef& l, const SiteRef& r, const EdgeEnd& n1, const EdgeEnd& n2) {
   if (l.kind == kKindPnt && r.kind == kKindPnt) {
     const bool lower = l.pnt.index <= r.pnt.index;
     const Point2d p = lower ? l.pnt.p : r.pnt.p;
     const Point2d q = lower ? r.pnt.p : l.pnt.p;
     const double len = distance(p, q);
-    if (len == 0.0) return 0.0;  // coincident sites: no direction to measure
-    p1 = cross(sub(q, p), sub(e.n1.p, c)) / len;
-    p2 = cross(sub(q, p), sub(e.n2.p, c)) / len;
+    if (len == 0.0) return;  // coincident sites: no direction to measure
+    kind_ = kPoints;
+    dir_ = sub(q, p);
+    len_ = len;
+    x1_ = n1.p;
+    x2_ = n2.p;
   } else if (is_own_end(l, r) || is_own_end(r, l)) {
     const SiteRef& s = l.kind == kKindSeg ? l : r;
     const SiteRef& p = l.kind == kKindSeg ? r : l;
-    const Point2d dir{s.seg.b, -s.seg.a};
-    p1 = cross(dir, sub(e.n1.r == 0.0 ? p.pnt.p : e.n1.p, c));
-    p2 = cross(dir, sub(e.n2.r == 0.0 ? p.pnt.p : e.n2.p, c));
-  } else {
-    const SegSite* s = measuring_segment(l, r);
-    if (!s) return 0.0;
-    const double lc = s->lambda(c);
-    p1 = s->lambda(e.n1.p) - lc;
-    p2 = s->lambda(e.n2.p) - lc;
+    kind_ = kOwnEnd;
+    dir_ = {s.seg.b, -s.seg.a};
+    // A node of clearance 0 sits on the end point itself.
+    x1_ = n1.r == 0.0 ? p.pnt.p : n1.p;
+    x2_ = n2.r == 0.0 ? p.pnt.p : n2.p;
+  } else if (const SegSite* s = measuring_segment(l, r)) {
+    kind_ = kAlong;
+    origin_ = s->p1;
+    dir_ = {s->b, s->a};
+    l1_ = s->lambda(n1.p);
+    l2_ = s->lambda(n2.p);
   }
-  if (p1 == 0.0 || p2 == 0.0 || (p1 < 0.0) != (p2 < 0.0)) return 0.0;
-  return std::min(std::fabs(p1), std::fabs(p2));
 }
+
+double extent_on_edge(const EdgeFrame& e, Point2d c) { return EdgeMeasure(e).extent(c); }
 
 double left_clearance(const EdgeFrame& e, Point2d c) {
   switch (e.left.kind) {
@@ -123,13 +103,13 @@ namespace {
 
 // The low end of the radius band: the smaller end radius, or the apex's
 // clearance where the edge passes its apex.
-double band_low(const EdgeFrame& e) {
+double band_low(const EdgeFrame& e, const EdgeMeasure& m) {
   double r1 = std::min(e.n1.r, e.n2.r);
   // Along an edge that passes its apex the clearance falls below both end
   // radii and rises again: the band reaches down to the apex's clearance.
   Point2d apex;
   double low;
-  if (clearance_apex(e, apex, low) && low < r1 && extent_on_edge(e, apex) == 0.0) r1 = low;
+  if (clearance_apex(e, apex, low) && low < r1 && m.extent(apex) == 0.0) r1 = low;
   return r1;
 }
 
@@ -143,21 +123,15 @@ double band_distance(const EdgeFrame& e, double r1, Point2d c) {
 
 }  // namespace
 
-double radius_band(const EdgeFrame& e, Point2d c) { return band_distance(e, band_low(e), c); }
+double radius_band(const EdgeFrame& e, Point2d c) { return band_distance(e, band_low(e, EdgeMeasure(e)), c); }
 
-bool first_root_wins(const EdgeFrame& e, Point2d n1, Point2d n2, const RootChain& chain) {
-  // A root at an end node lies on the edge, whichever side of that node the
-  // rounding puts it, and a root at the edge's apex lies within its radius
-  // band: C1 and C3 decide only beyond the rounding band.
-  const auto extent = [&](Point2d c) {
-    const double x = extent_on_edge(e, c);
-    return x <= kRootExtentBand ? 0.0 : x;
-  };
-  if (int v = compare(extent(n1), extent(n2))) return v < 0;
+bool first_root_wins_tied(const EdgeFrame& e, const EdgeMeasure& m, Point2d n1, Point2d n2, const RootChain& chain) {
   for (int i = 0; i < chain.count; ++i) {
     if (int v = compare(chain.c2[i]->beyond(n1), chain.c2[i]->beyond(n2))) return v < 0;
   }
-  const double low = band_low(e);  // the same for both roots
+  // A root at the edge's apex lies within its radius band, whichever side
+  // the rounding puts it: C3 too decides only beyond the rounding band.
+  const double low = band_low(e, m);  // the same for both roots
   const auto band = [&](Point2d c) {
     const double x = band_distance(e, low, c);
     return x <= kRootExtentBand ? 0.0 : x;
@@ -169,9 +143,10 @@ bool first_root_wins(const EdgeFrame& e, Point2d n1, Point2d n2, const RootChain
   // past its apex (a point close to a segment): a root on the far branch
   // may lie nearer the deleted node than the root before the apex, and
   // taking it hands the apex, beside the point, to the new site.
-  const EdgeEnd& gone = e.gone();
-  if (int v = compare(std::fabs(edge_position(e, gone, n1)), std::fabs(edge_position(e, gone, n2)))) return v < 0;
-  const Point2d g = gone.p;
+  const bool goneIsN1 = e.n1.deleted;  // as EdgeFrame::gone()
+  const auto along = [&](Point2d c) { return std::fabs(goneIsN1 ? m.at_n1(c) : m.at_n2(c)); };
+  if (int v = compare(along(n1), along(n2))) return v < 0;
+  const Point2d g = e.gone().p;
   return !(norm2(sub(n2, g)) < norm2(sub(n1, g)));
 }
 
