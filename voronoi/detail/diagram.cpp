@@ -2,6 +2,8 @@
 #include "voronoi/detail/diagram.hpp"
 
 #include <cassert>
+#include <cmath>
+#include <cstdio>
 
 namespace zt::vd {
 
@@ -83,5 +85,8 @@ void RemoveDegree2Nodes() {
   g.degree2.count = 0;
 }
 
+namespace detail {
+void ReportUnknownSiteKind(std::int32_t kind) { std::printf("alarm in SetVDPtr: unknown site type %d\n", kind); }
+}  // namespace detail
 
 }  // namespace zt::vd

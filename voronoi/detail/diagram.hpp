@@ -10,72 +10,58 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 #include "voronoi/detail/engine_state.hpp"
 
 namespace zt::vd {
 
+inline bool ValidNode(std::int32_t n) { return Vd().nodes.Valid(n); }
+inline bool ValidEdge(std::int32_t e) { return Vd().edges.Valid(e); }
 
-// Records are taken from the free lists (last freed first) or appended.
-// Inline: every insertion of either phase creates and frees records by the
-// dozen.
-namespace diagram_detail {
-template <typename Records>
-std::int32_t PopOrAppend(RecordArray<std::int32_t>& freeStack, Records& records, std::int32_t growth) {
+namespace detail {
+// The index of a new record: the last freed one (the free lists are
+// stacks, so the record reused is the one most likely still in the cache),
+// else one past the end, growing the array.
+template <typename T>
+std::int32_t PopOrAppend(RecordArray<std::int32_t>& freeStack, RecordArray<T>& records, std::int32_t growth) {
   const std::int32_t index = freeStack.count > 0 ? freeStack[--freeStack.count] : records.count;
   if (index >= records.capacity) records.Reserve(records.GrownCapacity(growth));
   if (index >= records.count) records.count = index + 1;
   return index;
 }
-}  // namespace diagram_detail
+void ReportUnknownSiteKind(std::int32_t kind);
+}  // namespace detail
 
+// Inline: the insertions create and free records by the million.
 inline std::int32_t NewNode(double x, double y, double r) {
   Engine& g = Vd();
   assert(std::isfinite(x) && std::isfinite(y) && std::isfinite(r) && r >= 0.0);
-  const std::int32_t n = diagram_detail::PopOrAppend(g.freeNodes, g.nodes, kNodeGrowth);
+  const std::int32_t n = detail::PopOrAppend(g.freeNodes, g.nodes, kNodeGrowth);
   g.nodes[n] = NodeRecord{x, y, r, kNone, kNone, kNone, UNCHECKED, 0};
   return n;
 }
-
 inline void FreeNode(std::int32_t n) {
   Engine& g = Vd();
-  assert(g.nodes.Valid(n));
+  assert(ValidNode(n));
   g.freeNodes.Append(n, kFreeStackGrowth);
   g.nodes[n].status = DELETED;
 }
-
 inline std::int32_t NewEdge(std::int32_t n1, std::int32_t n2, std::int32_t lft, std::int32_t rgt,
                             std::int32_t ltype, std::int32_t rtype) {
   Engine& g = Vd();
-  const std::int32_t e = diagram_detail::PopOrAppend(g.freeEdges, g.edges, kEdgeGrowth);
+  const std::int32_t e = detail::PopOrAppend(g.freeEdges, g.edges, kEdgeGrowth);
   g.edges[e] = EdgeRecord{n1, n2, lft, rgt, kNone, kNone, kNone, kNone, static_cast<std::int8_t>(ltype),
                           static_cast<std::int8_t>(rtype), 0, 0};
   return e;
 }
-
 inline void FreeEdge(std::int32_t e) {
   Engine& g = Vd();
-  assert(g.edges.Valid(e));
+  assert(ValidEdge(e));
   EdgeRecord& r = g.edges[e];
   r.lft = kNone;
   r.rgt = kNone;
   r.deleted = 1;
   g.freeEdges.Append(e, kFreeStackGrowth);
-}
-
-// Stores `edge` as the region pointer of the site; an unknown kind prints
-// the alarm line and changes nothing.
-inline void SetVDPtr(std::int32_t kind, std::int32_t site, std::int32_t edge) {
-  Engine& g = Vd();
-  switch (kind) {
-    case PNT: g.points[site].vd = edge; break;
-    case SEG: g.segments[site].vd = edge; break;
-    case ARC: g.arcs[site].vd = edge; break;
-    default:
-      std::printf("alarm in SetVDPtr: unknown site type %d\n", kind);
-      break;
-  }
 }
 
 // Inserts node n into edge e: e now ends at n and a new edge from n to e's
@@ -87,9 +73,15 @@ std::int32_t SplitEdge(std::int32_t e, std::int32_t n, bool temporary);
 // Folds every listed temporary degree-2 node back out of the diagram.
 void RemoveDegree2Nodes();
 
-
-inline bool ValidNode(std::int32_t n) { return Vd().nodes.Valid(n); }
-inline bool ValidEdge(std::int32_t e) { return Vd().edges.Valid(e); }
+// Stores `edge` as the region pointer of the site; an unknown kind prints
+// the alarm line and changes nothing.
+inline void SetVDPtr(std::int32_t kind, std::int32_t site, std::int32_t edge) {
+  Engine& g = Vd();
+  if (kind == PNT) g.points[site].vd = edge;
+  else if (kind == SEG) g.segments[site].vd = edge;
+  else if (kind == ARC) g.arcs[site].vd = edge;
+  else detail::ReportUnknownSiteKind(kind);
+}
 
 inline std::int32_t OtherNode(const EdgeRecord& e, std::int32_t n) { return e.n1 == n ? e.n2 : e.n1; }
 // Next edge counter-clockwise / clockwise around node n, an end of e.

@@ -15,6 +15,9 @@ namespace {
 
 // Conflict values within this of zero are ties of rounding (internal units).
 constexpr double kTieBand = 1e-9;
+// Edges around a node whose far ends the growth requests ahead (a node has
+// three but where sites are degenerate).
+constexpr int kAheadDegree = 4;
 
 thread_local ThreadScratch<std::int32_t> gSegmentsBeside;  // segment sites beside the tree
 
@@ -54,7 +57,14 @@ bool TieAcrossEdge(const SegmentInsertion& si, std::int32_t e, double value, dou
 bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
   Engine& g = Vd();
   g.stack.count = 0;
-  TouchNode(si.start, VISITED);
+  // The nodes marked VISITED, in the order they are marked: the tree, when
+  // they form one (see MakeTree).
+  g.deletedNodes.count = 0;
+  const auto take = [&g](std::int32_t w) {
+    TouchNode(w, VISITED);
+    g.deletedNodes.Append(w, kScratchGrowth);
+  };
+  take(si.start);
   g.stack.Append(si.start, kScratchGrowth);
   // Nodes on the segment's end points are marked VISITED but not entered: an
   // edge between two entered nodes is met from both, one to such a leaf once.
@@ -63,13 +73,27 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
   while (g.stack.count > 0) {
     const std::int32_t n = g.stack[--g.stack.count];
     const std::int32_t e0 = g.nodes[n].edge;
+    // The edges around n were requested when n was taken; the nodes across
+    // them are requested here all at once, so that their loads overlap
+    // instead of stalling the walk below one after the other. So are the
+    // edges around them, which the walk reads if it takes them.
+    {
+      std::int32_t f = e0;
+      int guard = 0;
+      do {
+        const EdgeRecord& fr = g.edges[f];
+        const std::int32_t w = OtherNode(fr, n);
+        g.nodes.Prefetch(w);
+        g.edges.Prefetch(CcwAt(fr, w));
+        g.edges.Prefetch(CwAt(fr, w));
+        f = CcwAt(fr, n);
+      } while (f != e0 && ++guard < kAheadDegree);
+    }
     std::int32_t e = e0;
     do {
       const EdgeRecord er = g.edges[e];
       const std::int32_t w = OtherNode(er, n);
       const std::int32_t next = CcwAt(er, n);
-      g.edges.Prefetch(next);
-      g.nodes.Prefetch(w);
       if (e == e0) {
         RecordSite(g, er.lft, er.ltype);
         RecordSite(g, er.rgt, er.rtype);
@@ -89,8 +113,10 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
           // A node on an input point: part of the tree only when the point
           // ends this segment, and never passed through.
           const bool end = wn.site == si.i1 || wn.site == si.i2;
-          TouchNode(w, end ? VISITED : CHECKED);
-          if (end) {
+          if (!end) {
+            TouchNode(w, CHECKED);
+          } else {
+            take(w);
             ++visited, ++leafEdges;
             // Edges between two such leaves are met from neither.
             const std::int32_t f0 = wn.edge;
@@ -103,12 +129,9 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
             } while (f != f0);
           }
         } else if (double v; !IsFarNode(w) && (v = ConflictValue(si, w, tol)) <= tol && !TieAcrossEdge(si, e, v, tol)) {
-          TouchNode(w, VISITED);
+          take(w);
           ++visited, ++twiceInner;
           g.stack.Append(w, kScratchGrowth);
-          // The growth goes on from w along its other edges.
-          g.edges.Prefetch(CcwAt(er, w));
-          g.edges.Prefetch(CwAt(er, w));
         } else {
           TouchNode(w, CHECKED);
         }
@@ -175,12 +198,6 @@ bool Protect(const SegmentInsertion& si, std::int32_t p) {
 }
 
 }  // namespace
-
-void TouchNode(std::int32_t n, std::uint32_t status) {
-  Engine& g = Vd();
-  g.nodes[n].status = status;
-  g.checkedNodes.Append(n, kScratchGrowth);
-}
 
 void ResetInsertionMarks() {
   Engine& g = Vd();

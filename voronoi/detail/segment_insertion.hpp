@@ -80,8 +80,13 @@ std::int32_t SplitRegionAtEndPoints(std::int32_t s);
 
 // Statuses and marks of the stages back to their resting values.
 void ResetInsertionMarks();
-// Nodes whose status an insertion changed; reset at its end.
-void TouchNode(std::int32_t n, std::uint32_t status);
+// Nodes whose status an insertion changed; reset at its end. Inline: the
+// growth marks every node it meets.
+inline void TouchNode(std::int32_t n, std::uint32_t status) {
+  Engine& g = Vd();
+  g.nodes[n].status = static_cast<std::uint8_t>(status);
+  g.checkedNodes.Append(n, kScratchGrowth);
+}
 
 // Places a temporary degree-2 node on edge e where the ray from point p
 // along the unit direction u meets it, equidistant from p and e's other

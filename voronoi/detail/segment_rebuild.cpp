@@ -1,12 +1,13 @@
 // Stage 4 of a segment insertion: the new nodes on the edges that leave the
 // deleted tree, the boundary of the segment's region through them, and the
-// freeing of the tree.
+// freeing of the tree, whose records the new nodes and edges take over.
 //
 // The boundary edges are met in order by a tour around the tree: arriving
 // at a node along an edge, the tour turns to the next edge clockwise; it
 // walks along tree edges and only notes the others. The region between two
 // consecutive noted edges is the site across the new edge that joins their
 // new nodes, which keeps every region connected.
+#include <cassert>
 #include <cmath>
 
 #include "voronoi/detail/diagram.hpp"
@@ -25,11 +26,13 @@ struct BoundaryEntry {
   std::int32_t kind;
   double x, y, r;     // the new node
   std::int32_t onPoint;
+  bool goneIsN1;  // the tree end is the edge's n1
 };
 
 thread_local ThreadScratch<BoundaryEntry> gBoundary;
 thread_local ThreadScratch<std::int32_t> gTreeEdges;
 thread_local ThreadScratch<std::int32_t> gNewEdges;
+thread_local ThreadScratch<std::int32_t> gNewNodes;
 
 bool InTree(std::int32_t n) { return Vd().nodes[n].status == DELETED; }
 
@@ -49,7 +52,7 @@ bool Tour(const SegmentInsertion& si) {
       if (er.n1 == n) gTreeEdges.Append(e, kScratchGrowth);
       n = w;
     } else {
-      BoundaryEntry b{e, n, RightSiteFrom(er, n), RightKindFrom(er, n), 0, 0, 0, kNone};
+      BoundaryEntry b{e, n, RightSiteFrom(er, n), RightKindFrom(er, n), 0, 0, 0, kNone, er.n1 == n};
       gBoundary.Append(b, kScratchGrowth);
     }
     e = CwAt(g.edges[e], n);
@@ -179,50 +182,8 @@ bool RebuildRegion(SegmentInsertion& si) {
   }
   if (!ComputeNewNodes(si)) return false;
   const std::int32_t m = gBoundary.count;
-  // New nodes cut the boundary edges at their tree end.
-  for (std::int32_t k = 0; k < m; ++k) {
-    BoundaryEntry& b = gBoundary[k];
-    const std::int32_t n = NewNode(b.x, b.y, b.r);
-    if (b.onPoint >= 0) g.nodes[n].site = b.onPoint;
-    b.gone = n;  // from here on: the new node
-  }
-  gNewEdges.count = 0;
-  for (std::int32_t k = 0; k < m; ++k) {
-    const BoundaryEntry& b = gBoundary[k];
-    const BoundaryEntry& next = gBoundary[(k + 1) % m];
-    gNewEdges.Append(NewEdge(b.gone, next.gone, b.site, si.s, b.kind, SEG), kScratchGrowth);
-  }
-  for (std::int32_t k = 0; k < m; ++k) {
-    const BoundaryEntry& b = gBoundary[k];
-    const std::int32_t ek = gNewEdges[k];
-    const std::int32_t prev = gNewEdges[(k + m - 1) % m];
-    const std::int32_t next = gNewEdges[(k + 1) % m];
-    EdgeRecord& be = g.edges[b.edge];
-    if (InTree(be.n1)) {
-      be.n1 = b.gone;
-      be.s_ccw = prev;
-      be.s_cw = ek;
-    } else {
-      be.n2 = b.gone;
-      be.e_ccw = prev;
-      be.e_cw = ek;
-    }
-    EdgeRecord& ne = g.edges[ek];
-    ne.s_ccw = b.edge;
-    ne.s_cw = prev;
-    ne.e_ccw = next;
-    ne.e_cw = gBoundary[(k + 1) % m].edge;
-    g.nodes[b.gone].edge = b.edge;
-    SetVDPtr(b.kind, b.site, ek);
-  }
-  SetVDPtr(SEG, si.s, gNewEdges[0]);
-  for (std::int32_t i = 0; i < gTreeEdges.count; ++i) FreeEdge(gTreeEdges[i]);
-  for (std::int32_t i = 0; i < g.deletedNodes.count; ++i) {
-    g.nodes[g.deletedNodes[i]].spare = kNone;
-    FreeNode(g.deletedNodes[i]);
-  }
-  g.deletedNodes.count = 0;
-  RemoveDegree2Nodes();
+  // An end point's node in the tree goes with it; this is seen while the
+  // tree's records still read DELETED.
   for (const std::int32_t p : {si.i1, si.i2}) {
     PointRecord& pr = g.points[p];
     if (pr.node >= 0 && g.nodes[pr.node].status == DELETED) {
@@ -230,13 +191,80 @@ bool RebuildRegion(SegmentInsertion& si) {
       pr.hasNode = 0;
     }
   }
+  // The new records take over the tree's: each new node the record of the
+  // tree node it replaces at its edge's end (the first to ask gets it), the
+  // rest the tree's other records, and only then the free lists. The tree's
+  // records were just read, so they are in the cache, and a record keeps
+  // standing for a place in the plane, so that neighbours stay near each
+  // other in memory as the insertions go on; taking from the free lists
+  // would scatter every insertion's records over the places of earlier ones.
+  gNewNodes.count = 0;
+  gNewNodes.Reserve(m);
+  gNewEdges.count = 0;
+  gNewEdges.Reserve(m);
+  std::int32_t* nodeOf = gNewNodes.data;
+  std::int32_t* edgeOf = gNewEdges.data;
+  for (std::int32_t k = 0; k < m; ++k) {
+    NodeRecord& t = g.nodes[gBoundary[k].gone];
+    nodeOf[k] = kNone;
+    if (t.status == DELETED) {
+      t.status = MISC;  // taken
+      nodeOf[k] = gBoundary[k].gone;
+    }
+  }
+  const std::int32_t* tree = g.deletedNodes.data;
+  const std::int32_t treeCount = g.deletedNodes.count;
+  std::int32_t unused = 0;  // tree records before this one are all taken
+  for (std::int32_t k = 0; k < m; ++k) {
+    if (nodeOf[k] >= 0) continue;
+    while (unused < treeCount && g.nodes[tree[unused]].status != DELETED) ++unused;
+    if (unused < treeCount) {
+      nodeOf[k] = tree[unused];
+      g.nodes[tree[unused++]].status = MISC;
+    } else {
+      nodeOf[k] = NewNode(0.0, 0.0, 0.0);  // written below
+    }
+  }
+  for (; unused < treeCount; ++unused) {
+    if (g.nodes[tree[unused]].status == DELETED) FreeNode(tree[unused]);
+  }
+  g.deletedNodes.count = 0;
+  const std::int32_t treeEdges = gTreeEdges.count;
+  for (std::int32_t k = 0; k < m; ++k) edgeOf[k] = k < treeEdges ? gTreeEdges[k] : NewEdge(kNone, kNone, kNone, kNone, 0, 0);
+  for (std::int32_t k = m; k < treeEdges; ++k) FreeEdge(gTreeEdges[k]);
+  gNewNodes.count = gNewEdges.count = m;
+  for (std::int32_t k = 0; k < m; ++k) {
+    const BoundaryEntry& b = gBoundary[k];
+    const BoundaryEntry& nb = gBoundary[k + 1 < m ? k + 1 : 0];
+    const std::int32_t ek = edgeOf[k];
+    const std::int32_t prev = edgeOf[k > 0 ? k - 1 : m - 1];
+    const std::int32_t next = edgeOf[k + 1 < m ? k + 1 : 0];
+    const std::int32_t n = nodeOf[k];
+    assert(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.r) && b.r >= 0.0);
+    g.nodes[n] = NodeRecord{b.x, b.y, b.r, b.edge, b.onPoint >= 0 ? b.onPoint : kNone, kNone, UNCHECKED, 0};
+    g.edges[ek] = EdgeRecord{n, nodeOf[k + 1 < m ? k + 1 : 0], b.site, si.s, b.edge, prev, next, nb.edge,
+                             static_cast<std::int8_t>(b.kind), static_cast<std::int8_t>(SEG), 0, 0};
+    EdgeRecord& be = g.edges[b.edge];
+    if (b.goneIsN1) {
+      be.n1 = n;
+      be.s_ccw = prev;
+      be.s_cw = ek;
+    } else {
+      be.n2 = n;
+      be.e_ccw = prev;
+      be.e_cw = ek;
+    }
+    SetVDPtr(b.kind, b.site, ek);
+  }
+  SetVDPtr(SEG, si.s, edgeOf[0]);
+  RemoveDegree2Nodes();
   // End points: a new node on one of them stands for it; an edge between
   // the segment and an end point that passes through it is split there.
   for (std::int32_t k = 0; k < m; ++k) {
     const std::int32_t p = gBoundary[k].onPoint;
     if (p >= 0) {
       g.points[p].hasNode = 1;
-      g.points[p].node = gBoundary[k].gone;
+      g.points[p].node = gNewNodes[k];
     }
   }
   for (std::int32_t k = 0; k < m; ++k) {

@@ -152,14 +152,9 @@ bool MakeTree(SegmentInsertion& si) {
   Engine& g = Vd();
   if (si.grownTree) {
     // The depth-first walk below would find no cycle and mark the nodes in
-    // the order the growth met them, the same walk over the same nodes.
-    g.deletedNodes.count = 0;
-    for (std::int32_t i = 0; i < g.checkedNodes.count; ++i) {
-      const std::int32_t n = g.checkedNodes[i];
-      if (g.nodes[n].status != VISITED) continue;
-      g.nodes[n].status = DELETED;
-      g.deletedNodes.Append(n, kScratchGrowth);
-    }
+    // the order the growth met them, the same walk over the same nodes; the
+    // growth listed them in that order.
+    for (std::int32_t i = 0; i < g.deletedNodes.count; ++i) g.nodes[g.deletedNodes[i]].status = DELETED;
     return true;
   }
   // Each round splits an edge of the collected set; the set is finite.

@@ -69,7 +69,8 @@ struct RecordArray {
   // straddling is a branch mispredicted half the time, dearer than the
   // redundant hint. No effect on results.
   void Prefetch(std::int32_t i) const {
-    if (i < 0 || i >= capacity) return;
+    // One unsigned comparison covers both bounds (a negative index wraps).
+    if (static_cast<std::uint32_t>(i) >= static_cast<std::uint32_t>(capacity)) return;
     const char* p = reinterpret_cast<const char*>(data + i);
     __builtin_prefetch(p);
     __builtin_prefetch(p + sizeof(T) - 1);
