@@ -18,8 +18,16 @@ void BuildInitialDiagram() {
   g.upToDate = false;
   const std::int64_t m = std::max(g.points.count, g.segments.count);
   // Whatever the arrays held is dropped below: not copied when they grow.
-  g.nodes.ReserveEmpty(4 * m);
-  g.edges.ReserveEmpty(6 * m);
+  // A diagram of m sites of each kind has about 4m nodes and 6m edges, but
+  // the degree-2 nodes and their split edges come on top: polygons run up
+  // to about m/50 over (star of 1e5 edges: 2,097 nodes and 2,092 edges), and
+  // growing then, at the very end, would move the whole arrays once. The
+  // margin costs address space only: records past the count are never
+  // touched, so their pages are never mapped in.
+  constexpr std::int64_t kRecordMarginDivisor = 16;
+  const std::int64_t margin = m / kRecordMarginDivisor;
+  g.nodes.ReserveEmpty(4 * m + margin);
+  g.edges.ReserveEmpty(6 * m + margin);
   g.freeNodes.Reserve(kFreeStackGrowth);
   g.freeEdges.Reserve(kFreeStackGrowth);
   g.nodes.count = g.edges.count = g.freeNodes.count = g.freeEdges.count = 0;
