@@ -72,6 +72,21 @@ geo::EdgeFrame EdgeFromRecords(std::int32_t e) {
   return f;
 }
 
+namespace {
+// One frame per thread, refilled for every construction: a fresh frame
+// costs the default initialisation of some 350 bytes per node.
+geo::EdgeFrame& ThreadFrame() {
+  static thread_local geo::EdgeFrame frame;
+  return frame;
+}
+}  // namespace
+
+const geo::EdgeFrame& RefilledEdgeFrame(std::int32_t e) {
+  geo::EdgeFrame& frame = ThreadFrame();
+  FillEdge(frame, Vd(), e);
+  return frame;
+}
+
 bool ComputeNodeOnEdge(std::int32_t e, std::int32_t s, std::int32_t kind, double& x, double& y, double& r,
                        bool& copied, std::int32_t& onPoint) {
   return ComputeNodeOnEdge(e, SiteFromRecords(s, kind), x, y, r, copied, onPoint);
@@ -89,9 +104,7 @@ bool ComputeNodeOnEdge(std::int32_t e, const geo::SiteRef& fresh, double& x, dou
     r = std::sqrt(r2);
     return true;
   }
-  // One frame per thread, refilled for every construction: a fresh frame
-  // costs the default initialisation of some 350 bytes per node.
-  static thread_local geo::EdgeFrame frame;
+  geo::EdgeFrame& frame = ThreadFrame();
   FillEdge(frame, vd, e);
   geo::NodeMemory memory{vd.pssOrientByKeptNode};
   geo::SuspectPair suspect;

@@ -24,5 +24,8 @@ bool ComputeNodeOnEdge(std::int32_t e, const geo::SiteRef& fresh, double& x, dou
 // The plain geometry of a site and of an edge, copied from the records.
 geo::SiteRef SiteFromRecords(std::int32_t site, std::int32_t kind);
 geo::EdgeFrame EdgeFromRecords(std::int32_t e);
+// The same in the calling thread's one frame, which the node constructions
+// refill too: valid until the next construction or refill on the thread.
+const geo::EdgeFrame& RefilledEdgeFrame(std::int32_t e);
 
 }  // namespace zt::vd

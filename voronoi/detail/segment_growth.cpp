@@ -43,7 +43,7 @@ thread_local ThreadScratch<std::int32_t> gSegmentsBeside;  // segment sites besi
 // along that edge.
 bool TieAcrossEdge(const SegmentInsertion& si, std::int32_t e, double value, double tol) {
   if (!(value > -kTieBand)) return false;
-  const geo::EdgeFrame f = EdgeFromRecords(e);
+  const geo::EdgeFrame& f = RefilledEdgeFrame(e);
   const Point2d mid = geo::edge_point(f, 0.5);
   const double lam = si.line.lambda(mid);
   if (!(lam >= -tol && lam <= si.line.len + tol)) return true;
@@ -270,7 +270,7 @@ bool PlaceOnRay(std::int32_t e, std::int32_t p, Point2d u, double tol) {
   }
   if (t < -kSideBand) return false;
   const Point2d x{pp.x + t * u.x, pp.y + t * u.y};
-  const geo::EdgeFrame f = EdgeFromRecords(e);
+  const geo::EdgeFrame& f = RefilledEdgeFrame(e);
   const auto sign = [&](const geo::EdgeEnd& end) {
     const double v = geo::edge_position(f, end, x);
     return v > tol ? 1 : (v < -tol ? -1 : 0);
