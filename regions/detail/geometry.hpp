@@ -25,7 +25,7 @@ int general_intersection(const Point2d& p0, const Point2d& p1, const Point2d& q0
                          double eps);
 
 // 1 when segment a-b meets the line y = py strictly right of px; endpoints
-// within eps of the line count as lying just above it.
+// less than eps from the line count as lying just above it.
 int ray_crossing(double px, double py, double ax, double ay, double bx, double by, double eps);
 
 }  // namespace zt::detail

@@ -27,6 +27,8 @@ inline constexpr std::int32_t kAngleReuseWindow = 3;
 // below the line of its vertex's ray (twice the tolerance the ray reads
 // ends within).
 inline constexpr double kRayLineClearance = 2.0;
+// Pseudo-angle of -x: entries beyond it point below the +x axis.
+inline constexpr double kHalfTurn = 4.0;
 
 double pseudo_angle(double c, double s) {
   if (c > 0) {
@@ -173,6 +175,29 @@ std::int32_t far_end_state(StarPool& pool, std::int32_t x, std::int32_t n) {
   return -1;
 }
 
+// Whether the ray from v towards +x, which takes a point less than eps from
+// its line as lying just above it (ray_crossing), passes clockwise of entry s
+// where the order of the star has it counter-clockwise: s points below +x
+// and ends that near the line, right of v (so above the ray), or
+// straight below v, where the ray takes the piece on from that end as
+// starting at v and counts it when it runs off right of v. Then the parity
+// the ray reads holds s's toggle. The piece on is the far end's only other
+// piece of s's operand; with several, the contours there cannot be told
+// apart and s counts as below.
+bool above_ray(const BooleanEngine& e, const Vertex* v, const StarEntry& s) {
+  const Vertex* to = destination(s);
+  if (!(s.angle > kHalfTurn && std::fabs(to->y - v->y) < e.eps)) return false;
+  if (to->x != v->x) return to->x > v->x;
+  const HalfEdge* back = twin_of(s.half);
+  const Vertex* on = nullptr;
+  for (const HalfEdge* h = to->firstOut; h; h = h->nextOut) {
+    if (h == back || (h->side < 0 ? -h->side : h->side) != s.operand || h->edge->open) continue;
+    if (on) return false;
+    on = twin_of(h)->origin;
+  }
+  return on && on->x > v->x;
+}
+
 // Inside status of operand x (1 or 2) in the sector just clockwise of the
 // first entry. A group toggles it when it holds an odd number of x's
 // entries: a piece run along twice (a doubled segment, a spike, a
@@ -203,17 +228,13 @@ std::int32_t anchor_state(BooleanEngine& e, Vertex* v, std::int32_t x, std::int3
 #ifdef NDEBUG
   if (fromFarEnd >= 0) return fromFarEnd;
 #endif
-  // The ray takes every point within eps of its line as lying above it, so
-  // the entries towards +x that end within eps of that line (the last ones
-  // in order) lie above it too.
-  std::int32_t rayAt = n;
-  while (rayAt > 0) {
-    const Vertex* to = destination(pool[rayAt - 1]);
-    if (!(to->x > v->x && std::fabs(to->y - v->y) <= e.eps)) break;
-    --rayAt;
-  }
+  // The ray reads the status of operand x on its own side of every entry
+  // (toggles counted from the first entry to it) by the rule of its
+  // crossings (ray_crossing; above_ray), never by where the star orders an
+  // entry that ends near the ray's line.
   std::int32_t togglesAtRay = 0;
-  for (std::int32_t k = 0; k < rayAt; ++k) togglesAtRay ^= operand_of(pool[k]) == x && !pool[k].open;
+  for (std::int32_t k = 0; k < n; ++k)
+    if (operand_of(pool[k]) == x && !pool[k].open && !above_ray(e, v, pool[k])) togglesAtRay ^= 1;
   PolygonSet& set = x == 1 ? e.a : e.b;
   const std::int32_t byRay = (count_ray_crossings(e, set, v->x, v->y, v) & 1) ^ togglesAtRay;
   assert(fromFarEnd < 0 || fromFarEnd == byRay);

@@ -424,10 +424,10 @@ TEST_P(DegenerateCampaign, AgreesWithClipperByEvenOddArea) {
   const FamilyRow& f = GetParam();
   seed(f);
   CampaignCount count;
-  const int n = env_count("ZT_CAMPAIGN_CASES", 150);
+  const int n = env_count("ZT_CAMPAIGN_CASES", 150), first = env_count("ZT_CAMPAIGN_FIRST", 0);
   for (int i = 0; i < n; ++i) {
     const auto ab = f.make();
-    run_case(ab.first, ab.second, std::string(f.name) + " case " + std::to_string(i), &count);
+    if (i >= first) run_case(ab.first, ab.second, std::string(f.name) + " case " + std::to_string(i), &count);
   }
   std::printf("campaign %-26s cases %6d operations %6d wrong %5d refused %5d\n", f.name, n, 3 * n, count.wrong,
               count.refused);
