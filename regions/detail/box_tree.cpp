@@ -23,6 +23,7 @@ namespace {
 // How many points ahead of a lookup its bucket, then its first vertex, are fetched.
 constexpr std::int32_t kBucketPrefetch = 8;
 constexpr std::int32_t kVertexPrefetch = 4;
+static_assert(kVertexPrefetch < kBucketPrefetch);
 // Cache lines of the next contour's points fetched while one is read.
 constexpr std::int32_t kContourPrefetchLines = 4;
 
@@ -337,6 +338,12 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
     bool failed = false;
     const TaggedPoint* pts = contour_points(e, c);
     std::int32_t at = 0;
+    // Buckets of the points kBucketPrefetch ahead, slot = point index mod
+    // kBucketPrefetch: each found once, fetched, and kVertexPrefetch points
+    // before its lookup used again for its first vertex.
+    std::int32_t aheadBuckets[kBucketPrefetch] = {};
+    for (std::int32_t k = kVertexPrefetch; k < kBucketPrefetch && k < c.pointCount; ++k)
+      aheadBuckets[k] = grid_bucket_at(e.grid, pts[k].x, pts[k].y);
     // Ends of a closed contour's edges, counted as its edges are made.
     const auto count_ends = [&](Vertex* from, Vertex* to) {
       if (!c.closed) return;
@@ -349,8 +356,12 @@ int finish_set(BooleanEngine& e, PolygonSet& set) {
       if (failed) return;
       // Lookups go to scattered buckets: the later points' buckets and
       // first vertices are fetched while this one is looked up.
-      if (at + kBucketPrefetch < c.pointCount) grid_prefetch(e.grid, pts[at + kBucketPrefetch].x, pts[at + kBucketPrefetch].y, false);
-      if (at + kVertexPrefetch < c.pointCount) grid_prefetch(e.grid, pts[at + kVertexPrefetch].x, pts[at + kVertexPrefetch].y, true);
+      if (at + kBucketPrefetch < c.pointCount) {
+        const std::int32_t bucket = grid_bucket_at(e.grid, pts[at + kBucketPrefetch].x, pts[at + kBucketPrefetch].y);
+        aheadBuckets[at % kBucketPrefetch] = bucket;
+        grid_prefetch_bucket(e.grid, bucket);
+      }
+      if (at + kVertexPrefetch < c.pointCount) grid_prefetch_head(e.grid, aheadBuckets[(at + kVertexPrefetch) % kBucketPrefetch]);
       ++at;
       Vertex* v = grid_lookup(e.grid, p.x, p.y, set.owner);
       if (!v) {

@@ -266,9 +266,17 @@ void clear_grid(VertexGrid& g);
 // The vertex within eps of (x, y), made shared when met by another owner, or a
 // new one; null on storage failure.
 Vertex* grid_lookup(VertexGrid& g, double x, double y, std::int32_t owner);
-// A hint that (x, y) will be looked up soon: loads its bucket, or with head
-// the bucket's first vertex, into the cache.
-void grid_prefetch(const VertexGrid& g, double x, double y, bool head);
+// Hints that (x, y) will be looked up soon: the index of the bucket its
+// lookup reads, found once per point, then that bucket loaded into the cache
+// and later its first vertex. An index gone stale because the grid was made
+// finer or larger since only loads a useless line: it is cut to the table.
+std::int32_t grid_bucket_at(const VertexGrid& g, double x, double y);
+inline void grid_prefetch_bucket(const VertexGrid& g, std::int32_t bucket) {
+  __builtin_prefetch(&g.buckets[bucket & g.bucketMask]);
+}
+inline void grid_prefetch_head(const VertexGrid& g, std::int32_t bucket) {
+  if (const Vertex* v = g.buckets[bucket & g.bucketMask]) __builtin_prefetch(v);
+}
 // What a lookup of v's own coordinates by a crossing does: v becomes shared.
 void grid_share(VertexGrid& g, Vertex* v);
 // Bucket of a fine cell, never outside the table whatever the cell's sign.

@@ -129,13 +129,8 @@ void grid_share(VertexGrid& g, Vertex* v) {
   if (v->owner != kSharedOwner) make_shared(g, v);
 }
 
-void grid_prefetch(const VertexGrid& g, double x, double y, bool head) {
-  Vertex* const* bucket = &g.buckets[grid_bucket_of(g, fine_index(y, g.fineScale), fine_index(x, g.fineScale))];
-  if (!head) {
-    __builtin_prefetch(bucket);
-  } else if (const Vertex* v = *bucket) {
-    __builtin_prefetch(v);
-  }
+std::int32_t grid_bucket_at(const VertexGrid& g, double x, double y) {
+  return grid_bucket_of(g, fine_index(y, g.fineScale), fine_index(x, g.fineScale));
 }
 
 Vertex* grid_lookup(VertexGrid& g, double x, double y, std::int32_t owner) {
