@@ -3,7 +3,8 @@
 // 2e4 and 1e5 segments, and a pocket with 20 islands. Each case reports the
 // peak memory of one construction (growth of the resident set's high-water
 // mark, in a child process) and our restarts, and BM_OursOverBoost runs the
-// two in turn and reports the ratio of times.
+// two in turn and reports the ratio of times with both peaks beside it
+// (ours_MB, peer_MB).
 //
 // Beside them, ours against itself: 25,000 squares stored as the zone
 // builder stores contours (the closing point once more, an exact duplicate)
@@ -97,6 +98,8 @@ void BM_Boost(benchmark::State& state) {
 void BM_OursOverBoost(benchmark::State& state) {
   const auto& polys = Input(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   zt::bench::paired_case(state, zt::VD_Terminate, [&] { RunOurs(polys); }, [&] { RunBoost(polys); });
+  state.counters["ours_MB"] = zt::bench::peak_mb(zt::VD_Terminate, [&] { RunOurs(polys); });
+  state.counters["peer_MB"] = zt::bench::peak_mb(zt::VD_Terminate, [&] { RunBoost(polys); });
 }
 
 // Closed contours of user coordinates, stored with a segment from each
