@@ -78,7 +78,8 @@ bool GrowOnce(const SegmentInsertion& si, double tol, std::int64_t& cycles) {
     // The edges around n were requested when n was taken; the nodes across
     // them are requested here all at once, so that their loads overlap
     // instead of stalling the walk below one after the other. So are the
-    // edges around them, which the walk reads if it takes them.
+    // edges around them, which the walk reads if it takes them, and the
+    // sites of the regions around n, which the walk records.
     {
       std::int32_t f = e0;
       int guard = 0;
@@ -88,6 +89,9 @@ bool GrowOnce(const SegmentInsertion& si, double tol, std::int64_t& cycles) {
         g.nodes.Prefetch(w);
         g.edges.Prefetch(CcwAt(fr, w));
         g.edges.Prefetch(CwAt(fr, w));
+        const std::int32_t site = LeftSiteFrom(fr, n);
+        if (LeftKindFrom(fr, n) == PNT) g.points.Prefetch(site);
+        else g.segments.Prefetch(site);
         f = CcwAt(fr, n);
       } while (f != e0 && ++guard < kAheadDegree);
     }
