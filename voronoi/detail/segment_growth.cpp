@@ -35,6 +35,18 @@ thread_local ThreadScratch<std::int32_t> gSegmentsBeside;  // segment sites besi
   g.markedSites.Append(site, kScratchGrowth);
 }
 
+// A hint that RecordSite will soon read the mark of the site: the one cache
+// line that holds it (a point's two flags share one line).
+[[gnu::always_inline]] inline void PrefetchSiteMark(const Engine& g, std::int32_t site, std::int32_t kind) {
+  if (kind == PNT) {
+    if (static_cast<std::uint32_t>(site) < static_cast<std::uint32_t>(g.points.count)) {
+      __builtin_prefetch(&g.points.data[site].marked);
+    }
+  } else if (kind == SEG && static_cast<std::uint32_t>(site) < static_cast<std::uint32_t>(g.segments.count)) {
+    __builtin_prefetch(&g.segments.data[site].flag);
+  }
+}
+
 // A node whose conflict with the segment (value) is a tie within rounding (a node
 // on a circle through one of the segment's end points, its foot at that
 // end) may sit at the far end of an edge whose middle is plainly outside
@@ -89,9 +101,7 @@ bool GrowOnce(const SegmentInsertion& si, double tol, std::int64_t& cycles) {
         g.nodes.Prefetch(w);
         g.edges.Prefetch(CcwAt(fr, w));
         g.edges.Prefetch(CwAt(fr, w));
-        const std::int32_t site = LeftSiteFrom(fr, n);
-        if (LeftKindFrom(fr, n) == PNT) g.points.Prefetch(site);
-        else g.segments.Prefetch(site);
+        PrefetchSiteMark(g, LeftSiteFrom(fr, n), LeftKindFrom(fr, n));
         f = CcwAt(fr, n);
       } while (f != e0 && ++guard < kAheadDegree);
     }
