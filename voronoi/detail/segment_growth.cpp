@@ -35,6 +35,18 @@ thread_local ThreadScratch<std::int32_t> gSegmentsBeside;  // segment sites besi
   g.markedSites.Append(site, kScratchGrowth);
 }
 
+// A hint that RecordSite will soon read the mark of the site: the one cache
+// line that holds it (a point's two flags share one line).
+[[gnu::always_inline]] inline void PrefetchSiteMark(const Engine& g, std::int32_t site, std::int32_t kind) {
+  if (kind == PNT) {
+    if (static_cast<std::uint32_t>(site) < static_cast<std::uint32_t>(g.points.count)) {
+      __builtin_prefetch(&g.points.data[site].marked);
+    }
+  } else if (kind == SEG && static_cast<std::uint32_t>(site) < static_cast<std::uint32_t>(g.segments.count)) {
+    __builtin_prefetch(&g.segments.data[site].flag);
+  }
+}
+
 // A node whose conflict with the segment (value) is a tie within rounding (a node
 // on a circle through one of the segment's end points, its foot at that
 // end) may sit at the far end of an edge whose middle is plainly outside
@@ -51,10 +63,12 @@ bool TieAcrossEdge(const SegmentInsertion& si, std::int32_t e, double value, dou
 }
 
 // One attempt: depth first from the start node, through every node in
-// conflict within tol. True when the end node was reached. `isTree` tells
-// whether the nodes marked VISITED form a tree: they are connected, so they
-// do when their edges among themselves number one less than they.
-bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
+// conflict within tol. True when the end node was reached. `cycles` is the
+// number of independent cycles among the nodes marked VISITED: they are
+// connected, so it is the number of their edges among themselves minus
+// (their number minus one), 0 for a tree; -1 when the edges were not all
+// counted from both ends.
+bool GrowOnce(const SegmentInsertion& si, double tol, std::int64_t& cycles) {
   Engine& g = Vd();
   g.stack.count = 0;
   // The nodes marked VISITED, in the order they are marked: the tree, when
@@ -76,7 +90,8 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
     // The edges around n were requested when n was taken; the nodes across
     // them are requested here all at once, so that their loads overlap
     // instead of stalling the walk below one after the other. So are the
-    // edges around them, which the walk reads if it takes them.
+    // edges around them, which the walk reads if it takes them, and the
+    // sites of the regions around n, which the walk records.
     {
       std::int32_t f = e0;
       int guard = 0;
@@ -86,6 +101,7 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
         g.nodes.Prefetch(w);
         g.edges.Prefetch(CcwAt(fr, w));
         g.edges.Prefetch(CwAt(fr, w));
+        PrefetchSiteMark(g, LeftSiteFrom(fr, n), LeftKindFrom(fr, n));
         f = CcwAt(fr, n);
       } while (f != e0 && ++guard < kAheadDegree);
     }
@@ -139,8 +155,33 @@ bool GrowOnce(const SegmentInsertion& si, double tol, bool& isTree) {
       e = next;
     } while (e != e0);
   }
-  isTree = twiceInner % 2 == 0 && twiceInner / 2 + leafEdges == visited - 1;
+  cycles = twiceInner % 2 == 0 ? twiceInner / 2 + leafEdges - (visited - 1) : -1;
   return g.nodes[si.end].status == VISITED;
+}
+
+// Whether the collected set, connected with `cycles` independent cycles
+// when grown, is a tree after the protections split the edges listed in the
+// degree-2 records from `firstSplit` on. A protection splits an edge of a
+// swallowed region, whose boundary is a closed walk through collected nodes
+// only (a region with a split edge on it has a node that is not collected,
+// and is not swallowed): taking out one edge of that walk, an edge that the
+// walk passes once, leaves its ends connected along the rest of it. So the
+// set stays connected, each split takes one of its edges, and it is a tree
+// when the splits number its cycles.
+bool CutsLeaveTree(std::int32_t firstSplit, std::int64_t cycles) {
+  const Engine& g = Vd();
+  if (g.degree2.count - firstSplit != cycles) return false;
+  for (std::int32_t i = firstSplit; i < g.degree2.count; ++i) {
+    const Degree2Record& d = g.degree2[i];
+    const EdgeRecord& kept = g.edges[d.kept];
+    const EdgeRecord& merged = g.edges[d.merged];
+    // One region on both sides: the walk passes that edge twice.
+    if (kept.lft == kept.rgt && kept.ltype == kept.rtype) return false;
+    if (g.nodes[OtherNode(kept, d.node)].status != VISITED || g.nodes[OtherNode(merged, d.node)].status != VISITED) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // True when every node of p's region is VISITED.
@@ -302,11 +343,12 @@ void CopyIntoDegree2(std::int32_t e, std::int32_t n) {
 
 bool GrowDeletedTree(SegmentInsertion& si) {
   Engine& g = Vd();
-  bool reached = false, isTree = false;
+  bool reached = false;
+  std::int64_t cycles = -1;
   si.grownTree = false;
   for (double tol = kGrowthTol; tol <= kLadderTop; tol = NextTolerance(tol)) {
     ResetInsertionMarks();
-    if ((reached = GrowOnce(si, tol, isTree))) break;
+    if ((reached = GrowOnce(si, tol, cycles))) break;
   }
   if (!reached) {
     if (RepairInput(si.s, SEG, false)) {
@@ -315,8 +357,8 @@ bool GrowDeletedTree(SegmentInsertion& si) {
     }
     ResetInsertionMarks();
     si.end = si.start;
-    GrowOnce(si, kLadderTop, isTree);
-    isTree = false;
+    GrowOnce(si, kLadderTop, cycles);
+    cycles = -1;
     g.errorFlag = true;
     g.recoveryMode = true;
   }
@@ -339,9 +381,7 @@ bool GrowDeletedTree(SegmentInsertion& si) {
       return false;
     }
   }
-  // A protection splits an edge of the collected set: the tree check must
-  // walk the set again.
-  si.grownTree = isTree && g.degree2.count == degree2Before && !g.errorFlag;
+  si.grownTree = !g.errorFlag && cycles >= 0 && CutsLeaveTree(degree2Before, cycles);
   return true;
 }
 

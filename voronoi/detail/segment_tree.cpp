@@ -1,7 +1,10 @@
 // Stage 3 of a segment insertion: the collected nodes must form a tree.
 // A cycle would enclose regions whose sites keep part of their regions
 // inside it; it is broken by a temporary degree-2 node that stays.
+#include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <vector>
 
 #include "voronoi/detail/diagram.hpp"
 #include "voronoi/detail/input_repair.hpp"
@@ -146,14 +149,38 @@ bool BreakCycle(const SegmentInsertion& si) {
   return true;
 }
 
+#ifndef NDEBUG
+// The walk finds the set the growth took for a tree to be one, with the same
+// nodes; the growth's list and marks are left as they were.
+bool GrownSetIsTree(const SegmentInsertion& si) {
+  Engine& g = Vd();
+  std::vector<std::int32_t> grown(g.deletedNodes.data, g.deletedNodes.data + g.deletedNodes.count);
+  for (const std::int32_t n : grown) g.nodes[n].status = VISITED;
+  bool tree = !FindCycle(si);
+  std::vector<std::int32_t> walked(g.deletedNodes.data, g.deletedNodes.data + g.deletedNodes.count);
+  std::sort(walked.begin(), walked.end());
+  std::vector<std::int32_t> sorted = grown;
+  std::sort(sorted.begin(), sorted.end());
+  tree = tree && walked == sorted;
+  g.deletedNodes.count = 0;
+  for (const std::int32_t n : grown) {
+    g.nodes[n].status = VISITED;
+    g.deletedNodes.Append(n, kScratchGrowth);
+  }
+  return tree;
+}
+#endif
+
 }  // namespace
 
 bool MakeTree(SegmentInsertion& si) {
   Engine& g = Vd();
   if (si.grownTree) {
-    // The depth-first walk below would find no cycle and mark the nodes in
-    // the order the growth met them, the same walk over the same nodes; the
-    // growth listed them in that order.
+    assert(GrownSetIsTree(si));
+    // The depth-first walk below would find no cycle and mark every
+    // collected node. Where no protection cut an edge it would also mark
+    // them in the order the growth listed them; elsewhere the order differs,
+    // which only decides which of the tree's records the new ones take over.
     for (std::int32_t i = 0; i < g.deletedNodes.count; ++i) g.nodes[g.deletedNodes[i]].status = DELETED;
     return true;
   }
