@@ -54,6 +54,11 @@ struct RecordArray {
     data = static_cast<T*>(AllocateArrayUncleared(n, sizeof(T)));
     capacity = static_cast<std::int32_t>(n);
   }
+  // The room past the count, as raw bytes: scratch of a step that is done
+  // with it before the array grows into it. Its pages are mapped in by that
+  // step instead of by the records later.
+  void* Spare() const { return data ? data + count : nullptr; }
+  std::int64_t SpareBytes() const { return (std::int64_t{capacity} - count) * std::int64_t{sizeof(T)}; }
   // The capacity after growing from a full array by at least `step`.
   std::int64_t GrownCapacity(std::int32_t step) const {
     return std::int64_t{capacity} + (capacity / 2 > step ? capacity / 2 : step);
