@@ -147,8 +147,7 @@ void BuildPointOrder(std::int32_t first, std::int32_t end) {
   // sort's scratch takes over once the pairs are filled, then the bucket
   // starts. It lies in the node array's room past its few initial nodes:
   // those pages are filled with nodes soon after, so the order maps in no
-  // memory of its own (at a million points, fresh pages cost a tenth of
-  // the run), and they get the large pages of the node array.
+  // memory of its own (fresh pages are dear: see storage.cpp).
   const std::int64_t pairBytes = std::int64_t{n} * std::int64_t{sizeof(Keyed)};
   const std::int64_t scratchBytes =
       std::max<std::int64_t>(std::int64_t{n} * std::int64_t{sizeof(std::uint64_t)},

@@ -16,25 +16,35 @@
 namespace zt::vd {
 namespace {
 
-// Arrays of this size or more are backed by huge pages where the system
-// offers them on request. The diagram's traversals jump between records
-// spread over tens of megabytes; with small pages nearly every such jump
-// also misses the address translation cache. Contents are unaffected.
+// Arrays from this size up to kMaxHugePageArrayBytes are backed by huge
+// pages where the system offers them on request. The diagram's traversals
+// jump between records spread over tens of megabytes; with small pages
+// nearly every such jump also misses the address translation cache.
+// Larger arrays are refused them: blocks that large come fresh from the
+// system on every computation (the allocator maps them, and unmaps them
+// when freed), and on a virtual machine that hands freed memory back to
+// its host, a fresh huge page costs far more to fault in than its
+// translations save (a million points ran about a fifth faster without).
+// Smaller arrays are recycled by the allocator from one computation to the
+// next and keep the gain. Contents are unaffected.
 constexpr std::int64_t kHugePageArrayBytes = std::int64_t{8} << 20;
+constexpr std::int64_t kMaxHugePageArrayBytes = std::int64_t{32} << 20;
 constexpr std::uintptr_t kSmallPageBytes = 4096;
 
 void AdviseHugePages(void* block, std::int64_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
   if (bytes < kHugePageArrayBytes) return;
   // The advice covers whole small pages from the block's first to its last,
   // which for a block of this size is the allocator's own mapping: advising
   // only part of it would split the mapping, and a later growth could then
-  // no longer remap it in place but would have to copy it.
+  // no longer remap it in place but would have to copy it. A block grown
+  // past the cap takes back the advice it had, for the pages it maps next.
   const auto begin = reinterpret_cast<std::uintptr_t>(block);
   const std::uintptr_t first = begin & ~(kSmallPageBytes - 1);
   const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(bytes) + kSmallPageBytes - 1) & ~(kSmallPageBytes - 1);
-  // Only advice: a refusal leaves ordinary pages, which work the same.
-  (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  // Only advice: a refusal leaves the pages as they are, which work the same.
+  (void)madvise(reinterpret_cast<void*>(first), last - first,
+                bytes <= kMaxHugePageArrayBytes ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 #else
   (void)block;
   (void)bytes;
