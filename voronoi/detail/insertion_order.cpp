@@ -120,6 +120,10 @@ void SortRound(Keyed* round, std::int32_t m, Keyed* scratch, std::int32_t* bucke
 
 void BuildPointOrder(std::int32_t first, std::int32_t end) {
   Engine& g = Vd();
+  // The phase reads point records at random places, every insertion a
+  // handful: with small pages nearly each read also misses the address
+  // translation cache.
+  g.points.MoveToHugePages();
   BuildOrder(first, end);
   std::int32_t* order = g.insertionOrder.data;
   const std::int32_t n = g.insertionOrder.count;

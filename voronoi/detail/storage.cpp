@@ -26,10 +26,14 @@ namespace {
 // its host, a fresh huge page costs far more to fault in than its
 // translations save (a million points ran about a fifth faster without).
 // Smaller arrays are recycled by the allocator from one computation to the
-// next and keep the gain. Contents are unaffected.
+// next and keep the gain. The exception is an array read at random places,
+// which its owner moves to huge pages once it has its size (see
+// MoveToHugePages): a million points' records ran a tenth faster so, fresh
+// pages and copy included. Contents are unaffected.
 constexpr std::int64_t kHugePageArrayBytes = std::int64_t{8} << 20;
 constexpr std::int64_t kMaxHugePageArrayBytes = std::int64_t{32} << 20;
 constexpr std::uintptr_t kSmallPageBytes = 4096;
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
 void AdviseHugePages(void* block, std::int64_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
@@ -95,6 +99,27 @@ void* AllocateArrayUncleared(std::int64_t count, std::int64_t size) {
   }
   AdviseHugePages(block, bytes);
   return block;
+}
+
+void* MoveToHugePages(void* ptr, std::int64_t count, std::int64_t capacity, std::int64_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const std::int64_t bytes = capacity * size;
+  if (ptr == nullptr || bytes <= kMaxHugePageArrayBytes) return ptr;
+  // Aligned to a huge page, and advised before its first byte is written,
+  // so that every page of it can be a huge one.
+  void* block = nullptr;
+  if (posix_memalign(&block, kHugePageBytes, static_cast<std::size_t>(bytes)) != 0) return ptr;
+  const std::size_t advised = (static_cast<std::size_t>(bytes) + kSmallPageBytes - 1) & ~std::size_t{kSmallPageBytes - 1};
+  (void)madvise(block, advised, MADV_HUGEPAGE);  // only advice, as above
+  std::memcpy(block, ptr, static_cast<std::size_t>(count * size));
+  std::free(ptr);
+  return block;
+#else
+  (void)count;
+  (void)capacity;
+  (void)size;
+  return ptr;
+#endif
 }
 
 void FreeArray(void*& ptr) {
