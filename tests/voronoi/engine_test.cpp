@@ -111,7 +111,11 @@ TEST(Storage, LargeArraysKeepTheirRecordsThroughGrowth) {
     r.e_cw = ~i;
     a.Append(r, 65536);
   }
-  for (std::int32_t i = 0; i < 3 * 65536; ++i) a.Append(vd::EdgeRecord{}, 65536);
+  // Past 32 MB the advice is taken back; then the array is moved to huge
+  // pages, and grows once more from there.
+  for (std::int32_t i = 0; i < 3 * n; ++i) a.Append(vd::EdgeRecord{}, 65536);
+  a.MoveToHugePages();
+  for (std::int32_t i = a.count, end = a.capacity + 1; i < end; ++i) a.Append(vd::EdgeRecord{}, 65536);
   for (std::int32_t i = 0; i < n; ++i) {
     ASSERT_EQ(a[i].n1, i);
     ASSERT_EQ(a[i].e_cw, ~i);

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include "voronoi/detail/engine_state.hpp"
 
@@ -66,23 +66,35 @@ std::uint64_t HilbertKey(std::uint32_t x, std::uint32_t y) {
 // Largest grid coordinate of a point on the curve.
 constexpr double kGridTop = 4294967295.0;
 
-// Sorts a round's (key, index) pairs as std::sort would (keys, then
-// indices), in about linear time: distributed into about one bucket per
-// entry by the leading bits of the key, which keeps the order of the keys,
-// then each bucket sorted on its own. Points in one small cluster share a
-// bucket, which then sorts as the whole round would have.
-void SortRound(std::pair<std::uint64_t, std::int32_t>* round, std::int32_t m,
-               std::vector<std::pair<std::uint64_t, std::int32_t>>& scratch,
-               std::vector<std::int32_t>& bucketStart) {
+// A point of a round and its curve position, ordered by the position, then
+// the index.
+struct Keyed {
+  std::uint64_t key;
+  std::int32_t index;
+  bool operator<(const Keyed& o) const { return key < o.key || (key == o.key && index < o.index); }
+};
+
+// A round of m entries is sorted in 2^BucketBits(m) buckets.
+int BucketBits(std::int32_t m) {
   int bits = 1;
   while (bits < kMaxBucketBits && (std::int32_t{1} << bits) < m) ++bits;
+  return bits;
+}
+
+// Sorts a round's (key, index) pairs by key, then index, in about linear
+// time: distributed into about one bucket per entry by the leading bits of
+// the key, which keeps the order of the keys, then each bucket sorted on
+// its own. Points in one small cluster share a
+// bucket, which then sorts as the whole round would have. `scratch` holds m
+// pairs, `bucketStart` 2^BucketBits(m) + 1 entries.
+void SortRound(Keyed* round, std::int32_t m, Keyed* scratch, std::int32_t* bucketStart) {
+  const int bits = BucketBits(m);
   const int shift = 64 - bits;
   const std::int32_t buckets = std::int32_t{1} << bits;
-  bucketStart.assign(static_cast<std::size_t>(buckets) + 1, 0);
-  for (std::int32_t i = 0; i < m; ++i) ++bucketStart[(round[i].first >> shift) + 1];
+  std::fill_n(bucketStart, buckets + 1, 0);
+  for (std::int32_t i = 0; i < m; ++i) ++bucketStart[(round[i].key >> shift) + 1];
   for (std::int32_t b = 0; b < buckets; ++b) bucketStart[b + 1] += bucketStart[b];
-  scratch.resize(static_cast<std::size_t>(m));
-  for (std::int32_t i = 0; i < m; ++i) scratch[bucketStart[round[i].first >> shift]++] = round[i];
+  for (std::int32_t i = 0; i < m; ++i) scratch[bucketStart[round[i].key >> shift]++] = round[i];
   // bucketStart[b] is now the end of bucket b.
   std::int32_t begin = 0;
   for (std::int32_t b = 0; b < buckets; ++b) {
@@ -90,24 +102,28 @@ void SortRound(std::pair<std::uint64_t, std::int32_t>* round, std::int32_t m,
     if (end - begin > 1) {
       if (end - begin <= kInsertionSortMax) {
         for (std::int32_t i = begin + 1; i < end; ++i) {
-          const auto v = scratch[i];
+          const Keyed v = scratch[i];
           std::int32_t j = i;
           for (; j > begin && v < scratch[j - 1]; --j) scratch[j] = scratch[j - 1];
           scratch[j] = v;
         }
       } else {
-        std::sort(scratch.begin() + begin, scratch.begin() + end);
+        std::sort(scratch + begin, scratch + end);
       }
     }
     begin = end;
   }
-  std::copy(scratch.begin(), scratch.begin() + m, round);
+  std::copy(scratch, scratch + m, round);
 }
 
 }  // namespace
 
 void BuildPointOrder(std::int32_t first, std::int32_t end) {
   Engine& g = Vd();
+  // The phase reads point records at random places, every insertion a
+  // handful: with small pages nearly each read also misses the address
+  // translation cache.
+  g.points.MoveToHugePages();
   BuildOrder(first, end);
   std::int32_t* order = g.insertionOrder.data;
   const std::int32_t n = g.insertionOrder.count;
@@ -131,23 +147,44 @@ void BuildPointOrder(std::int32_t first, std::int32_t end) {
   const double span = std::fmax(maxX - minX, maxY - minY);
   const double toGrid = span > 0 ? kGridTop / span : 0.0;
   const auto toCell = [](double v) { return static_cast<std::uint32_t>(v < kGridTop ? v : kGridTop); };
-  std::vector<std::uint64_t> key(static_cast<std::size_t>(n));
+  // Working memory: the pairs, then the keys in index order, whose room the
+  // sort's scratch takes over once the pairs are filled, then the bucket
+  // starts. It lies in the node array's room past its few initial nodes:
+  // those pages are filled with nodes soon after, so the order maps in no
+  // memory of its own (fresh pages are dear: see storage.cpp).
+  const std::int64_t pairBytes = std::int64_t{n} * std::int64_t{sizeof(Keyed)};
+  const std::int64_t scratchBytes =
+      std::max<std::int64_t>(std::int64_t{n} * std::int64_t{sizeof(std::uint64_t)},
+                             std::int64_t{n - n / 2} * std::int64_t{sizeof(Keyed)});
+  const std::int64_t bucketBytes = ((std::int64_t{1} << BucketBits(n - n / 2)) + 1) * std::int64_t{sizeof(std::int32_t)};
+  const std::int64_t needed = pairBytes + scratchBytes + bucketBytes + static_cast<std::int64_t>(alignof(Keyed));
+  RecordArray<Keyed> own;  // when the node array has no such room
+  void* room = g.nodes.Spare();
+  std::int64_t roomBytes = g.nodes.SpareBytes();
+  if (room == nullptr || roomBytes < needed) {
+    own.ReserveEmpty((needed + std::int64_t{sizeof(Keyed)} - 1) / std::int64_t{sizeof(Keyed)});
+    room = own.data;
+    roomBytes = std::int64_t{own.capacity} * std::int64_t{sizeof(Keyed)};
+  }
+  std::size_t space = static_cast<std::size_t>(roomBytes);
+  Keyed* const keyed = static_cast<Keyed*>(std::align(alignof(Keyed), static_cast<std::size_t>(needed), room, space));
+  std::uint64_t* const key = reinterpret_cast<std::uint64_t*>(keyed + n);
+  Keyed* const scratch = reinterpret_cast<Keyed*>(key);
+  std::int32_t* const bucketStart = reinterpret_cast<std::int32_t*>(reinterpret_cast<char*>(key) + scratchBytes);
   for (std::int32_t i = 0; i < n; ++i) {
     const PointRecord& p = g.points[first + i];
     key[i] = HilbertKey(toCell((p.x - minX) * toGrid), toCell((p.y - minY) * toGrid));
   }
-  std::vector<std::pair<std::uint64_t, std::int32_t>> keyed(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
-    if (i + kKeyPrefetch < n) __builtin_prefetch(key.data() + (order[i + kKeyPrefetch] - first));
-    keyed[i] = {key[order[i] - first], order[i]};
+    if (i + kKeyPrefetch < n) __builtin_prefetch(key + (order[i + kKeyPrefetch] - first));
+    keyed[i] = Keyed{key[order[i] - first], order[i]};
   }
   // Rounds [n/2, n), [n/4, n/2), ... down to the first, left random.
-  std::vector<std::pair<std::uint64_t, std::int32_t>> scratch;
-  std::vector<std::int32_t> bucketStart;
   for (std::int32_t hi = n; hi >= 2 * kFirstRound; hi /= 2) {
-    SortRound(keyed.data() + hi / 2, hi - hi / 2, scratch, bucketStart);
+    SortRound(keyed + hi / 2, hi - hi / 2, scratch, bucketStart);
   }
-  for (std::int32_t i = 0; i < n; ++i) order[i] = keyed[i].second;
+  for (std::int32_t i = 0; i < n; ++i) order[i] = keyed[i].index;
+  own.Free();
 }
 
 void BuildOrder(std::int32_t first, std::int32_t end) {

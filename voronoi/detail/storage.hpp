@@ -22,6 +22,11 @@ void* ReallocateArray(void* ptr, std::int64_t count, std::int64_t size);
 // count*size bytes, not cleared (as the bytes a growth adds).
 void* AllocateArrayUncleared(std::int64_t count, std::int64_t size);
 void FreeArray(void*& ptr);
+// For an array read at random places: a block of capacity*size bytes on
+// huge pages holding the first count*size bytes of ptr, which is freed;
+// ptr itself where the block would be small enough to have had them from
+// its growth, or the system offers none.
+void* MoveToHugePages(void* ptr, std::int64_t count, std::int64_t capacity, std::int64_t size);
 
 template <typename T>
 struct RecordArray {
@@ -54,6 +59,13 @@ struct RecordArray {
     data = static_cast<T*>(AllocateArrayUncleared(n, sizeof(T)));
     capacity = static_cast<std::int32_t>(n);
   }
+  // See MoveToHugePages (the records past the count are not kept).
+  void MoveToHugePages() { data = static_cast<T*>(zt::vd::MoveToHugePages(data, count, capacity, sizeof(T))); }
+  // The room past the count, as raw bytes: scratch of a step that is done
+  // with it before the array grows into it. Its pages are mapped in by that
+  // step instead of by the records later.
+  void* Spare() const { return data ? data + count : nullptr; }
+  std::int64_t SpareBytes() const { return (std::int64_t{capacity} - count) * std::int64_t{sizeof(T)}; }
   // The capacity after growing from a full array by at least `step`.
   std::int64_t GrownCapacity(std::int32_t step) const {
     return std::int64_t{capacity} + (capacity / 2 > step ? capacity / 2 : step);
