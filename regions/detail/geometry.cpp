@@ -135,8 +135,13 @@ int general_intersection(const Point2d& p0, const Point2d& p1, const Point2d& q0
     if (t0 > 1.0) return 0;
     const double a = t0 > 0.0 ? t0 : 0.0;
     const double b = t1 < 1.0 ? t1 : 1.0;
-    r1 = point_along(p0, p1, dAx, dAy, a);
-    r2 = point_along(p0, p1, dAx, dAy, b);
+    // An end of the overlap inside the first segment is an end of the second
+    // itself (within eps of the first's line), as where the segments only
+    // touch (end_on_first_line): its foot on the first's line can lie the
+    // tolerance from it after rounding, and would become a vertex of its own
+    // beside it that takes its place on the first edge.
+    r1 = t0 > 0.0 && t0 < 1.0 ? low : point_along(p0, p1, dAx, dAy, a);
+    r2 = t1 > 0.0 && t1 < 1.0 ? high : point_along(p0, p1, dAx, dAy, b);
     return 2;
   }
   if (q0On) return end_on_first_line(q0, tOnA(q0), p0, p1, r1, eps);
