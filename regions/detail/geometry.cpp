@@ -15,6 +15,17 @@ bool near(const Point2d& a, const Point2d& b, double eps) {
 
 bool same_strict_side(double d0, double d1) { return (d0 < 0 && d1 < 0) || (d0 > 0 && d1 > 0); }
 
+// The point at s along P0-P1 (d = P1 - P0): P1 itself at s = 1, where
+// P0 + d can miss it by a rounding. A point that near P1 is looked up among
+// the vertices, and where another vertex lies within the tolerance of P1 the
+// lookup may return that one, which then cuts the edge as if it lay inside
+// it although it lies beyond its end: the piece folds back onto P1 and
+// crosses its neighbour there unseen.
+Point2d point_along(const Point2d& p0, const Point2d& p1, double dx, double dy, double s) {
+  if (s == 1.0) return p1;
+  return {p0.x + s * dx, p0.y + s * dy};
+}
+
 // An end X of the second segment lies on the first line: it is the meeting
 // point when it is (near) an end of the first segment or between them.
 int end_on_first_line(const Point2d& x, double tX, const Point2d& p0, const Point2d& p1, Point2d& r1,
@@ -56,8 +67,8 @@ bool identical_overlap(const Point2d& p0, const Point2d& p1, const Point2d& q0, 
   // The overlap's low end is P0 (t 0), its high end P1 (t 1, or 0 when
   // within eps of P0).
   const double b = near(p1, p0, eps) ? 0.0 : 1.0;
-  r1 = {p0.x + 0.0 * dAx, p0.y + 0.0 * dAy};
-  r2 = {p0.x + b * dAx, p0.y + b * dAy};
+  r1 = point_along(p0, p1, dAx, dAy, 0.0);
+  r2 = point_along(p0, p1, dAx, dAy, b);
   return true;
 }
 
@@ -124,8 +135,13 @@ int general_intersection(const Point2d& p0, const Point2d& p1, const Point2d& q0
     if (t0 > 1.0) return 0;
     const double a = t0 > 0.0 ? t0 : 0.0;
     const double b = t1 < 1.0 ? t1 : 1.0;
-    r1 = {p0.x + a * dAx, p0.y + a * dAy};
-    r2 = {p0.x + b * dAx, p0.y + b * dAy};
+    // An end of the overlap inside the first segment is an end of the second
+    // itself (within eps of the first's line), as where the segments only
+    // touch (end_on_first_line): its foot on the first's line can lie the
+    // tolerance from it after rounding, and would become a vertex of its own
+    // beside it that takes its place on the first edge.
+    r1 = t0 > 0.0 && t0 < 1.0 ? low : point_along(p0, p1, dAx, dAy, a);
+    r2 = t1 > 0.0 && t1 < 1.0 ? high : point_along(p0, p1, dAx, dAy, b);
     return 2;
   }
   if (q0On) return end_on_first_line(q0, tOnA(q0), p0, p1, r1, eps);
@@ -150,7 +166,7 @@ int general_intersection(const Point2d& p0, const Point2d& p1, const Point2d& q0
     double s = ((q0.x - p0.x) * dBy - dBx * (q0.y - p0.y)) / (dAx * dBy - dBx * dAy);
     if (!(s >= 0.0)) s = 0.0;  // also catches NaN
     if (s > 1.0) s = 1.0;
-    r1 = {p0.x + s * dAx, p0.y + s * dAy};
+    r1 = point_along(p0, p1, dAx, dAy, s);
     return 1;
   }
   return end_on_first_line(q1, tOnA(q1), p0, p1, r1, eps);

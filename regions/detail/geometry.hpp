@@ -13,7 +13,8 @@ inline constexpr int kRetryReversed = -2;
 // Meeting points of segment P0-P1 (first) and Q0-Q1 (second): 0, 1 (r1) or 2
 // (r1 and r2, an overlap of collinear segments; they may coincide), or
 // kRetryReversed when an end of the second lies on the first's line beyond
-// the first segment. Every point returned lies on the first segment.
+// the first segment. Every point returned lies on the first segment, or is
+// an end of the second less than eps from it.
 int segment_intersection(const Point2d& p0, const Point2d& p1, const Point2d& q0, const Point2d& q1,
                          Point2d& r1, Point2d& r2, SegmentDirection& dirA, SegmentDirection& dirB,
                          double eps);

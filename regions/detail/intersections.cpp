@@ -197,8 +197,17 @@ int test_edge_pair(BooleanEngine& e, Edge& first, Edge& second) {
     // An end's t, recorded or not, is the one settling computes for it.
     assert(!exact || (v != first.start && v != first.end) || t_on(R, pr.p0, pr.dirA) == t_at_end(first, v));
     assert(!exact || (v != second.start && v != second.end) || t_on(R, pr.q0, pr.dirB) == t_at_end(second, v));
-    if (worth_recording(first, v, exact) && record_split(*pr.splits, first, t_on(R, pr.p0, pr.dirA), v) != 0) return -1;
-    if (worth_recording(second, v, exact) && record_split(*pr.splits, second, t_on(R, pr.q0, pr.dirB), v) != 0)
+    // R found within the tolerance of an edge's own end is that end, at the
+    // end's t: at R's t (up to about eps inside the edge) it would cut
+    // nothing, yet push aside a true crossing found later within eps in t
+    // of it, which the edge would then pass without meeting.
+    const bool atFirstEnd = v == first.start || v == first.end;
+    const bool atSecondEnd = v == second.start || v == second.end;
+    if (worth_recording(first, v, exact || atFirstEnd) &&
+        record_split(*pr.splits, first, atFirstEnd ? t_at_end(first, v) : t_on(R, pr.p0, pr.dirA), v) != 0)
+      return -1;
+    if (worth_recording(second, v, exact || atSecondEnd) &&
+        record_split(*pr.splits, second, atSecondEnd ? t_at_end(second, v) : t_on(R, pr.q0, pr.dirB), v) != 0)
       return -1;
   }
   return 0;
