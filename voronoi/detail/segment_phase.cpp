@@ -84,20 +84,48 @@ void BuildSegmentOrder() {
   for (std::int32_t hi = n; hi >= 2 * kFirstSegmentRound; hi /= 2) std::sort(order + hi / 2, order + hi);
 }
 
+namespace {
+
+// Steps of the end points' region walks requested ahead, one step per
+// insertion ahead (each step's edge arrived with the insertion before).
+constexpr std::int32_t kRegionSteps = 3;
+
+// Requests the end nodes of the edge `steps` edges along p's region walk
+// and the walk's next edge.
+void PrefetchRegionStep(std::int32_t p, std::int32_t steps) {
+  const Engine& g = Vd();
+  std::int32_t e = g.points[p].vd;
+  for (std::int32_t i = 0; i < steps && g.edges.Valid(e); ++i) e = NextRegionEdge(e, p, PNT);
+  if (!g.edges.Valid(e)) return;
+  const EdgeRecord& er = g.edges[e];
+  g.nodes.Prefetch(er.n1);
+  g.nodes.Prefetch(er.n2);
+  g.edges.Prefetch(NextRegionEdge(e, p, PNT));
+}
+
+}  // namespace
+
 void PrefetchSegmentsAhead() {
   Engine& g = Vd();
   const std::int32_t next = g.insertionOrder.count - g.orderRemaining;
   const std::int32_t* order = g.insertionOrder.data;
-  if (g.orderRemaining > 3) g.segments.Prefetch(order[next + 3]);
-  if (g.orderRemaining > 2) {
-    const SegmentRecord& s = g.segments[order[next + 2]];
+  constexpr std::int32_t kEdges = kRegionSteps + 1;
+  if (g.orderRemaining > kEdges + 2) g.segments.Prefetch(order[next + kEdges + 2]);
+  if (g.orderRemaining > kEdges + 1) {
+    const SegmentRecord& s = g.segments[order[next + kEdges + 1]];
     g.points.Prefetch(s.i1);
     g.points.Prefetch(s.i2);
   }
-  if (g.orderRemaining > 1) {
-    const SegmentRecord& s = g.segments[order[next + 1]];
+  if (g.orderRemaining > kEdges) {
+    const SegmentRecord& s = g.segments[order[next + kEdges]];
     g.edges.Prefetch(g.points[s.i1].vd);
     g.edges.Prefetch(g.points[s.i2].vd);
+  }
+  // The start-node search walks both end points' regions.
+  for (std::int32_t d = 1; d <= kRegionSteps && d < g.orderRemaining; ++d) {
+    const SegmentRecord& s = g.segments[order[next + d]];
+    PrefetchRegionStep(s.i1, kRegionSteps - d);
+    PrefetchRegionStep(s.i2, kRegionSteps - d);
   }
 }
 
