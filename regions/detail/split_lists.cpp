@@ -1,8 +1,13 @@
-// Split lists: the crossings on one edge, in ascending t, any two at least
-// eps apart. Crossings are recorded as the box-tree walk finds them and
-// settled once the walk is over: in the order found, a crossing is kept
-// unless one kept before lies within eps, so of two crossings closer than
-// eps the first found stays. Settling sorts instead of inserting one by one,
+// Split lists: the crossings on one edge, in ascending t. Crossings are
+// recorded as the box-tree walk finds them and settled once the walk is
+// over: in the order found, a crossing is kept unless one kept before lies
+// within eps in t and the two are one cut (the same vertex, or either of
+// them an end of the edge), so of two such crossings the first found
+// stays. Two different vertices inside the edge both stay however close in
+// t: each is where another boundary meets the edge, and a list that kept
+// only one would let the edge's pieces pass the other without being cut
+// there (a vertex a tolerance off the edge, beside another boundary's
+// corner on it, was lost so, and the region around it read wrongly). Settling sorts instead of inserting one by one,
 // so an edge crossed k times costs O(k log k), not O(k^2). The tolerance is
 // one in t, which is at most the distance along an edge of the normalised
 // square; an edge longer than that (to a point read but left out of the
@@ -37,6 +42,11 @@ bool by_order(const SplitCandidate& a, const SplitCandidate& b) { return a.order
 // compares them (the two tests differ only in the last bit).
 bool clashes(double kept, double t, double eps) { return std::fabs(kept - t) < eps && !(kept - eps > t); }
 
+// Two splits that clash in t make one cut only at one vertex or at an end.
+bool one_cut(const Edge& edge, const Vertex* a, const Vertex* b) {
+  return a == b || a == edge.start || a == edge.end || b == edge.start || b == edge.end;
+}
+
 bool grow_scratch(BooleanEngine& e, std::int32_t n) {
   if (n <= e.splitScratchCapacity) return true;
   delete[] e.splitScratch;
@@ -69,7 +79,7 @@ void settle_two(Edge& edge, double eps) {
   SplitPoint* first = later->next;
   const double gap = std::fabs(later->t - first->t);
   if (gap < eps) eps = t_tolerance(edge, eps);
-  if (gap < eps && clashes(first->t, later->t, eps)) {
+  if (gap < eps && clashes(first->t, later->t, eps) && one_cut(edge, first->vertex, later->vertex)) {
     first->next = nullptr;
     edge.splits = first;
     return;
@@ -195,7 +205,8 @@ int settle_recorded(BooleanEngine& e, Edge& edge, double eps) {
       std::sort(c + lo, c + hi, by_order);
       for (std::int32_t i = lo; i < hi; ++i) {
         bool clash = false;
-        for (std::int32_t j = lo; j < i && !clash; ++j) clash = c[j].accepted && clashes(c[j].t, c[i].t, eps);
+        for (std::int32_t j = lo; j < i && !clash; ++j)
+          clash = c[j].accepted && clashes(c[j].t, c[i].t, eps) && one_cut(edge, c[j].split->vertex, c[i].split->vertex);
         c[i].accepted = clash ? 0 : 1;
       }
       std::sort(c + lo, c + hi, by_t);

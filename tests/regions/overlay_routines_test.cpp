@@ -94,35 +94,44 @@ TEST(SegmentIntersection, NearlyParallelCrossingStaysOnTheEdges) {
   EXPECT_GT(crossings, 1000);
 }
 
-// Settled split lists: sorted, no two kept crossings within eps of each
-// other, every crossing kept or within eps of a kept one, each kept one with
-// the vertex it was recorded with.
-TEST(SplitList, SettledListsAreSortedAndEpsApart) {
+// Settled split lists: sorted, each kept crossing one that was recorded,
+// no vertex kept twice within eps, every crossing cut at its own vertex
+// within eps of it (different vertices stay however close).
+TEST(SplitList, SettledListsAreSortedAndOneCutPerVertex) {
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> u(0, 1), near(-2, 2);
-  std::uniform_int_distribution<int> count(1, 60);
+  std::uniform_int_distribution<int> count(1, 60), pick(0, 7);
   BooleanEngine e;
-  static Vertex v[64], ends[2];
+  static Vertex v[8], ends[2];
   ends[1].x = 1;  // a unit edge: the tolerance in t is eps
   for (int round = 0; round < 2000; ++round) {
     Edge edge{&ends[0], &ends[1]};
-    std::vector<double> ts;
+    std::vector<std::pair<double, const Vertex*>> found;
     const int n = count(rng);
     double base = u(rng);
     for (int i = 0; i < n; ++i) {
-      // Clusters of crossings a few eps apart, and scattered ones.
-      ts.push_back(u(rng) < 0.7 ? base + near(rng) * kEps : (base = u(rng)));
-      ASSERT_EQ(record_split(e.splits, edge, ts.back(), &v[i]), 0);
+      // Clusters of crossings a few eps apart, and scattered ones, at a few
+      // vertices, so that a cluster holds repeats of one vertex and others.
+      const double t = u(rng) < 0.7 ? base + near(rng) * kEps : (base = u(rng));
+      Vertex* x = &v[pick(rng)];
+      found.emplace_back(t, x);
+      ASSERT_EQ(record_split(e.splits, edge, t, x), 0);
     }
     ASSERT_EQ(settle_splits(e, edge, kEps), 0);
-    std::vector<double> kept;
+    std::vector<std::pair<double, const Vertex*>> kept;
     for (const SplitPoint* s = edge.splits; s; s = s->next) {
-      ASSERT_TRUE(kept.empty() || s->t - kept.back() >= kEps) << "round " << round;
-      ASSERT_EQ(ts.at(s->vertex - v), s->t);
-      kept.push_back(s->t);
+      ASSERT_TRUE(std::find(found.begin(), found.end(), std::make_pair(s->t, static_cast<const Vertex*>(s->vertex))) != found.end());
+      for (const auto& [t, x] : kept) {
+        ASSERT_LE(t, s->t) << "round " << round;
+        ASSERT_FALSE(x == s->vertex && s->t - t < kEps) << "round " << round;
+      }
+      kept.emplace_back(s->t, s->vertex);
     }
-    for (double t : ts)
-      ASSERT_TRUE(std::any_of(kept.begin(), kept.end(), [&](double k) { return std::fabs(k - t) < kEps || k == t; }));
+    // Every crossing found is cut: at its vertex, within eps of it.
+    for (const auto& [t, x] : found)
+      ASSERT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const auto& k) {
+        return k.second == x && (std::fabs(k.first - t) < kEps || k.first == t);
+      })) << "round " << round;
   }
 }
 
