@@ -335,15 +335,7 @@ void InsertPoint(std::int32_t p, const Nearest& nearest, PointLookahead& ahead) 
       const std::int32_t ei = boundary[i];
       const std::int32_t eprev = boundary[i == 0 ? k - 1 : i - 1];
       EdgeRecord& f = arr.edges[l.edge];
-      if (f.n1 == l.treeNode) {
-        f.n1 = m;
-        f.s_ccw = ei;
-        f.s_cw = eprev;
-      } else {
-        f.n2 = m;
-        f.e_ccw = ei;
-        f.e_cw = eprev;
-      }
+      ReattachEnd(f, f.n1 == l.treeNode, m, ei, eprev);
       EdgeRecord& a = arr.edges[ei];
       a.s_ccw = eprev;
       a.s_cw = l.edge;

@@ -115,6 +115,21 @@ struct EdgeRecord {
   std::uint8_t maMark;   // medial-axis mark, reset by the offset preparation
 };
 
+// Moves one end of `r` (its n1 end when `atN1`) to `node`, with `ccw` and
+// `cw` its neighbours there: how a rebuilt region hooks a kept edge onto
+// the region's new nodes.
+inline void ReattachEnd(EdgeRecord& r, bool atN1, std::int32_t node, std::int32_t ccw, std::int32_t cw) {
+  if (atN1) {
+    r.n1 = node;
+    r.s_ccw = ccw;
+    r.s_cw = cw;
+  } else {
+    r.n2 = node;
+    r.e_ccw = ccw;
+    r.e_cw = cw;
+  }
+}
+
 // A temporary degree-2 node and the two edges it separates; the clean-up
 // folds `merged` back into `kept` and frees the node.
 struct Degree2Record {

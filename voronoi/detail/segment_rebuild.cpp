@@ -244,16 +244,7 @@ bool RebuildRegion(SegmentInsertion& si) {
     g.nodes[n] = NodeRecord{b.x, b.y, b.r, b.edge, b.onPoint >= 0 ? b.onPoint : kNone, kNone, UNCHECKED, 0};
     g.edges[ek] = EdgeRecord{n, nodeOf[k + 1 < m ? k + 1 : 0], b.site, si.s, b.edge, prev, next, nb.edge,
                              static_cast<std::int8_t>(b.kind), static_cast<std::int8_t>(SEG), 0, 0};
-    EdgeRecord& be = g.edges[b.edge];
-    if (b.goneIsN1) {
-      be.n1 = n;
-      be.s_ccw = prev;
-      be.s_cw = ek;
-    } else {
-      be.n2 = n;
-      be.e_ccw = prev;
-      be.e_cw = ek;
-    }
+    ReattachEnd(g.edges[b.edge], b.goneIsN1, n, prev, ek);
     SetVDPtr(b.kind, b.site, ek);
   }
   SetVDPtr(SEG, si.s, edgeOf[0]);
